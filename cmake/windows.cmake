@@ -1,0 +1,76 @@
+# The Windows program and its tests (run through Wine when cross-compiling).
+enable_language(RC)
+if(MINGW)
+    # One self-contained exe: no libgcc, libstdc++ or winpthread DLL.
+    add_link_options(-static -static-libgcc -static-libstdc++)
+    add_link_options($<$<CONFIG:Release,MinSizeRel>:-s>)
+endif()
+add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601 _WIN32_IE=0x0600)
+
+file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS core/*_win.cpp stamp/*_win.cpp ui/*.cpp)
+list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "ui/winmain\\.cpp$")
+
+add_library(zelvan_lib STATIC ${CORE_SOURCES} ${PLATFORM_SOURCES})
+target_include_directories(zelvan_lib PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/core ${CMAKE_SOURCE_DIR}/ui ${CMAKE_SOURCE_DIR}/stamp)
+target_link_libraries(zelvan_lib PUBLIC comctl32 comdlg32 shell32 ole32 gdi32 user32 kernel32)
+
+# Resources (icon group, version, manifest) go into the product and into
+# every test program, so tests see the same common controls version.
+set(ZELVAN_RC ${CMAKE_SOURCE_DIR}/ui/zelvan.rc)
+set_source_files_properties(${ZELVAN_RC} PROPERTIES OBJECT_DEPENDS
+    "${CMAKE_SOURCE_DIR}/ui/zelvan.ico;${CMAKE_SOURCE_DIR}/ui/zelvan.manifest;${CMAKE_SOURCE_DIR}/ui/resource.h")
+
+add_executable(zelvan WIN32 ui/winmain.cpp ${ZELVAN_RC})
+target_link_libraries(zelvan PRIVATE zelvan_lib)
+if(MSVC)
+    # The manifest comes from the resource script.
+    target_link_options(zelvan PRIVATE /MANIFEST:NO)
+endif()
+
+if(ZELVAN_TESTS)
+    if(EXISTS ${ZELVAN_GTEST_SOURCE}/CMakeLists.txt)
+        set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+        set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+        set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+        add_subdirectory(${ZELVAN_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+        set(GTEST_TARGETS gtest gtest_main)
+    else()
+        find_package(GTest REQUIRED)
+        set(GTEST_TARGETS GTest::gtest GTest::gtest_main)
+    endif()
+    include(GoogleTest)
+    file(GLOB WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/*_test.cpp)
+    file(GLOB WIN_TEST_HELPERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/support/*.cpp)
+    foreach(src ${WIN_TESTS})
+        get_filename_component(name ${src} NAME_WE)
+        add_executable(win_${name} ${src} ${WIN_TEST_HELPERS} ${ZELVAN_RC})
+        target_include_directories(win_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/win ${CMAKE_SOURCE_DIR}/tests/win/support)
+        target_link_libraries(win_${name} PRIVATE zelvan_lib ${GTEST_TARGETS})
+        # Discovery at test time: the Wine server is up by then.
+        gtest_discover_tests(win_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+            PROPERTIES TIMEOUT 120 ENVIRONMENT "ZELVAN_BUILD=${CMAKE_BINARY_DIR}")
+    endforeach()
+
+    # Whole-program tests: the real zelvan.exe under Wine, driven from outside.
+    file(GLOB E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*_test.sh)
+    foreach(script ${E2E_TESTS})
+        get_filename_component(name ${script} NAME_WE)
+        add_test(NAME e2e_${name} COMMAND bash ${script} $<TARGET_FILE:zelvan> ${CMAKE_BINARY_DIR})
+        set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE
+            ENVIRONMENT "ZELVAN_BUILD=${CMAKE_BINARY_DIR}")
+    endforeach()
+    file(GLOB E2E_DRIVERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.cpp)
+    foreach(src ${E2E_DRIVERS})
+        get_filename_component(name ${src} NAME_WE)
+        add_executable(${name} ${src})
+        target_link_libraries(${name} PRIVATE comctl32 user32 gdi32 kernel32)
+        add_dependencies(zelvan ${name})
+    endforeach()
+
+    file(GLOB BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_bench.cpp)
+    foreach(src ${BENCHES})
+        get_filename_component(name ${src} NAME_WE)
+        add_executable(${name} ${src} ${ZELVAN_RC})
+        target_link_libraries(${name} PRIVATE zelvan_lib)
+    endforeach()
+endif()

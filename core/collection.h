@@ -1,0 +1,43 @@
+// The collection records of the settings file: section and key names, the
+// date, time and option values, and the file keys F1, F2, ... Works on an
+// INI_FILE in memory; the window side (ui/collection_win.cpp) moves these
+// values to and from the controls. Platform-free: no <windows.h>.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "ini.h"
+
+enum { SLOT_COUNT = 50 };
+
+// A date and time as the pickers exchange them (the platform's SYSTEMTIME
+// layout, member for member).
+struct STAMP_TIME {
+    uint16_t year, month, dayOfWeek, day, hour, minute, second, milliseconds;
+};
+
+// "Collection " + index + 1; a negative index counts as 0.
+std::string SECTION_NAME(int32_t index);
+// The label of slot n (1..50) in the collection list: its trimmed zvName, or
+// its section name when zvName is missing or empty.
+std::string SLOT_LABEL(const INI_FILE &ini, int n);
+// "2004 3 17" and "14 30 0 0".
+std::string DATE_TEXT(const STAMP_TIME &t);
+std::string TIME_TEXT(const STAMP_TIME &t);
+
+// What a load finds in a section.
+struct SLOT_RECORD {
+    bool hasDate;          // zvDate had a value: `time` holds it, else use now
+    STAMP_TIME time;
+    int setCreated;        // -1: leave the box as it is; else 0 or 1 (the check state)
+    std::vector<std::string> folders, names;   // split at the last "\"
+};
+void READ_SLOT(const INI_FILE &ini, int32_t index, SLOT_RECORD &rec);
+
+// Writes name, date, time, option and the file paths (F1..Fn, old keys up to
+// the first gap removed first) into the slot's section, in memory.
+void WRITE_SLOT(INI_FILE &ini, int32_t index, const std::string &name, const STAMP_TIME &date,
+                const STAMP_TIME &time, int checkState, const std::vector<std::string> &paths);
+
+// Leading and trailing blanks (character 32 only) removed.
+std::string TRIM_BLANKS(const std::string &s);

@@ -1,0 +1,38 @@
+// The file list of the collection on show: its rows (five tab-separated
+// fields: name, folder ending in "\", blank-led size, modified text,
+// attribute letters), their fields, total size, sort and removal.
+// Platform-free: no <windows.h>. ADD_FILE_ROW and FILE_TIME_TEXT, which look
+// at the disk, live in filerow_win.cpp.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+extern std::vector<std::string> g_fileRows;   // always at least one element
+extern int32_t g_fileCount;
+
+// Empties the list: one empty element, count 0.
+void RESET_FILE_LIST();
+// Appends a complete row text; returns 0 (and stores nothing) when memory runs out.
+int APPEND_FILE_ROW(const std::string &row);
+// Builds a row text from its parts.
+std::string MAKE_FILE_ROW(const std::string &name, const std::string &folder, uint64_t size,
+                          const std::string &modified, const std::string &attributes);
+// Field n (1..5) of a row; a field that does not exist is empty.
+std::string_view ROW_FIELD(std::string_view row, int n);
+// Field 2 followed by field 1: the file's full path.
+std::string ROW_PATH(std::string_view row);
+// Sum of the size fields of rows 0 .. g_fileCount - 1.
+int64_t TOTAL_SIZE();
+// Letters R H S A T for the attribute bits 1, 2, 4, 32, 256.
+std::string ATTRIBUTE_TEXT(uint32_t attributes);
+// Sort key of a row for field 1..5 (the size field right-aligned in 12).
+std::string SORT_KEY(std::string_view row, int field);
+// Sorts rows 0 .. g_fileCount - 1 by field with the program's quicksort.
+void SORT_ROWS(int field, bool descending);
+// Removes row i; the rows after it move up.
+void REMOVE_ROW(int32_t i);
+// The full paths of the current rows, built once for duplicate tests.
+std::unordered_set<std::string> KNOWN_PATHS();

@@ -1,0 +1,63 @@
+// The settings-file engine: one parse per load, lookups from memory, one
+// write per save. Reads give what the platform's private-profile functions
+// give; a save keeps every line it does not change byte for byte and
+// replaces the file in one step. Platform-free: no <windows.h>.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+enum { INI_ANSI = 0, INI_UTF8_BOM = 1, INI_UTF16LE_BOM = 2 };
+enum { INI_VALUE_BUFFER = 260 };   // reads return at most 259 characters
+
+// One line of the file as it was read (or as a write made it), without its
+// line end; `eol` is the line end that followed it ("" for the last line).
+struct INI_LINE {
+    std::string text;
+    std::string eol;
+    bool removed;
+};
+
+struct INI_KEY_INDEX {
+    std::unordered_map<std::string, size_t> first;   // upper-cased key -> line
+};
+
+struct INI_SECTION {
+    std::string name;                 // as the header gives it, trimmed
+    size_t header;                    // line of the [header]
+    std::vector<size_t> lines;        // lines that belong to it, in file order
+    INI_KEY_INDEX keys;
+};
+
+struct INI_FILE {
+    int encoding;                     // INI_ANSI, INI_UTF8_BOM, INI_UTF16LE_BOM
+    std::vector<INI_LINE> lines;
+    std::vector<INI_SECTION> sections;
+    std::unordered_map<std::string, size_t> sectionIndex;  // upper-cased name -> first section
+    bool dirty;
+};
+
+// Parses the raw bytes of a settings file (any encoding the file announces).
+void INI_PARSE(INI_FILE &ini, const std::string &bytes);
+// The file's bytes in its own encoding, unchanged lines byte for byte.
+std::string INI_TEXT(const INI_FILE &ini);
+
+// Copies the value (or the default) into buf, at most 259 characters and a
+// terminator, and returns the number of characters copied.
+int INI_READ(const INI_FILE &ini, const char *section, const char *key,
+             const char *def, char *buf, size_t bufSize = INI_VALUE_BUFFER);
+// Sets key=value, creating the section at the end of the file and the key at
+// the end of its section when needed. A CR, LF or NUL ends the value (and a
+// name), so a value can never start a new key or section.
+void INI_WRITE(INI_FILE &ini, const char *section, const char *key, const char *value);
+// Removes the first matching key; returns nonzero when a key was removed.
+int INI_DELETE(INI_FILE &ini, const char *section, const char *key);
+
+// Reads the file at path; a missing or unreadable file gives an empty model
+// and returns 0.
+int INI_LOAD(INI_FILE &ini, const char *path);
+// Writes the model to a temporary file beside path, flushes it and puts it in
+// place in one step. Returns 1 on success; on failure the old file is left
+// byte for byte and 0 is returned.
+int INI_SAVE(const INI_FILE &ini, const char *path);

@@ -1,0 +1,232 @@
+#include "harness.h"
+#include "filelist.h"
+#include <gtest/gtest.h>
+#include <cstdio>
+
+std::deque<int> g_boxAnswers;
+std::vector<SEEN_BOX> g_boxesSeen;
+
+namespace {
+
+HHOOK g_cbtHook;
+
+std::string WINDOW_TEXT(HWND w)
+{
+    char buf[4096] = "";
+    GetWindowTextA(w, buf, sizeof buf);
+    return buf;
+}
+
+// The text of a message box is its static control with id 0xFFFF.
+std::string BOX_TEXT(HWND box)
+{
+    HWND s = GetDlgItem(box, 0xFFFF);
+    return s ? WINDOW_TEXT(s) : std::string();
+}
+
+int FALLBACK_ANSWER(HWND box)
+{
+    for (int id : {IDCANCEL, IDNO, IDOK})
+        if (GetDlgItem(box, id)) return id;
+    return IDOK;
+}
+
+LRESULT CALLBACK CBT_PROC(int code, WPARAM wp, LPARAM lp)
+{
+    if (code == HCBT_ACTIVATE) {
+        HWND w = (HWND)wp;
+        char cls[64] = "";
+        GetClassNameA(w, cls, sizeof cls);
+        if (strcmp(cls, "#32770") == 0 && GetDlgItem(w, 0xFFFF) && !GetWindowLongPtrA(w, GWLP_USERDATA)) {
+            SetWindowLongPtrA(w, GWLP_USERDATA, 1);   // answer each box once
+            SEEN_BOX seen{WINDOW_TEXT(w), BOX_TEXT(w), 0, !g_boxAnswers.empty()};
+            seen.answer = seen.expected ? g_boxAnswers.front() : FALLBACK_ANSWER(w);
+            if (seen.expected) g_boxAnswers.pop_front();
+            g_boxesSeen.push_back(seen);
+            PostMessageA(w, WM_COMMAND, MAKEWPARAM(seen.answer, BN_CLICKED), (LPARAM)GetDlgItem(w, seen.answer));
+        }
+    }
+    return CallNextHookEx(g_cbtHook, code, wp, lp);
+}
+
+} // namespace
+
+void ANSWER_BOXES_WITH(std::initializer_list<int> answers)
+{
+    for (int a : answers) g_boxAnswers.push_back(a);
+}
+
+std::string NEW_TEST_FOLDER()
+{
+    static int counter;
+    char base[MAX_PATH];
+    GetTempPathA(sizeof base, base);
+    char name[MAX_PATH];
+    snprintf(name, sizeof name, "%szt%lu_%d_%d\\", base, (unsigned long)GetCurrentProcessId(), (int)(GetTickCount() % 100000), ++counter);
+    CreateDirectoryA(name, nullptr);
+    return name;
+}
+
+void WRITE_BYTES(const std::string &path, const std::string &bytes)
+{
+    FILE *f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+
+std::string READ_BYTES(const std::string &path)
+{
+    std::string s;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f) return s;
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    fclose(f);
+    return s;
+}
+
+bool FILE_EXISTS(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void START_MAIN_WINDOW(const std::string &folder, const char *settingsText)
+{
+    // Each test starts from the state of a newly started program.
+    g_hDlg = nullptr; g_hTooltip = nullptr; g_hFileList = nullptr; g_oldListProc = nullptr;
+    g_changesPending = 0; g_loading = 0; g_currentCollection = 0; g_sortDescending = 0;
+    RESET_FILE_LIST();
+    g_boxAnswers.clear();
+    g_boxesSeen.clear();
+    std::string ini = folder + "zelvan.ini";
+    if (settingsText) WRITE_BYTES(ini, settingsText);
+    if (!g_cbtHook) g_cbtHook = SetWindowsHookExA(WH_CBT, CBT_PROC, nullptr, GetCurrentThreadId());
+    SetCurrentDirectoryA(folder.c_str());
+    lstrcpynA(g_settingsPath, ini.c_str(), sizeof g_settingsPath);
+    CREATE_MAIN_WINDOW(GetModuleHandleA(nullptr));
+    BEGIN_MODAL(g_hDlg, MAINDLG_PROC);
+    PUMP();
+}
+
+void CLOSE_MAIN_WINDOW()
+{
+    if (g_hDlg && IsWindow(g_hDlg)) DestroyWindow(g_hDlg);
+    PUMP();
+}
+
+void PUMP()
+{
+    MSG m;
+    for (int idle = 0; idle < 3; idle++) {
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            idle = 0;
+            if (g_hDlg && IsWindow(g_hDlg) && IsDialogMessageA(g_hDlg, &m)) continue;
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+        Sleep(1);
+    }
+}
+
+HWND ITEM(int id) { return GetDlgItem(g_hDlg, id); }
+std::string TEXT_OF(int id) { return WINDOW_TEXT(ITEM(id)); }
+bool ENABLED(int id) { return IsWindowEnabled(ITEM(id)) != 0; }
+
+void CLICK(int id)
+{
+    SendMessageA(ITEM(id), BM_CLICK, 0, 0);
+    PUMP();
+}
+
+void SELECT_SLOT(int index)
+{
+    SendMessageA(ITEM(IDC_COLLECTIONS), LB_SETCURSEL, index, 0);
+    SendMessageA(g_hDlg, WM_COMMAND, MAKEWPARAM(IDC_COLLECTIONS, LBN_SELCHANGE), (LPARAM)ITEM(IDC_COLLECTIONS));
+    PUMP();
+}
+
+void TYPE_TEXT(int id, const std::string &text)
+{
+    HWND w = ITEM(id);
+    SetFocus(w);
+    for (unsigned char c : text) SendMessageA(w, WM_CHAR, c, 1);
+    PUMP();
+}
+
+void SET_PICKER(int id, const SYSTEMTIME &t)
+{
+    SendMessageA(ITEM(id), DTM_SETSYSTEMTIME, GDT_VALID, (LPARAM)&t);
+    NMDATETIMECHANGE n = {};
+    n.nmhdr.hwndFrom = ITEM(id);
+    n.nmhdr.idFrom = (UINT_PTR)id;
+    n.nmhdr.code = DTN_DATETIMECHANGE;
+    n.dwFlags = GDT_VALID;
+    n.st = t;
+    SendMessageA(g_hDlg, WM_NOTIFY, id, (LPARAM)&n);
+    PUMP();
+}
+
+SYSTEMTIME PICKER(int id)
+{
+    SYSTEMTIME t = {};
+    SendMessageA(ITEM(id), DTM_GETSYSTEMTIME, 0, (LPARAM)&t);
+    return t;
+}
+
+void PRESS_KEY(HWND target, UINT vk, bool alt)
+{
+    SetFocus(target);
+    LPARAM flags = alt ? (1 << 29) : 0;
+    if (alt) PostMessageA(target, WM_SYSKEYDOWN, VK_MENU, 1 | flags);
+    PostMessageA(target, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, 1 | flags);
+    if (alt && vk >= 'A' && vk <= 'Z') PostMessageA(target, WM_SYSCHAR, vk - 'A' + 'a', 1 | flags);
+    PostMessageA(target, alt ? WM_SYSKEYUP : WM_KEYUP, vk, 1 | flags | (1u << 30) | (1u << 31));
+    if (alt) PostMessageA(target, WM_KEYUP, VK_MENU, 1 | (1u << 30) | (1u << 31));
+    PUMP();
+}
+
+void SELECT_ROWS(std::initializer_list<int> rows)
+{
+    LVITEMA item = {};
+    item.stateMask = LVIS_SELECTED;
+    item.state = 0;
+    SendMessageA(g_hFileList, LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)&item);
+    item.state = LVIS_SELECTED;
+    for (int r : rows) SendMessageA(g_hFileList, LVM_SETITEMSTATE, r, (LPARAM)&item);
+    PUMP();
+}
+
+void NOTIFY_LIST(UINT code, int item, int subItem)
+{
+    NMLISTVIEW n = {};
+    n.hdr.hwndFrom = g_hFileList;
+    n.hdr.idFrom = IDC_FILE_LIST;
+    n.hdr.code = code;
+    n.iItem = item;
+    n.iSubItem = subItem;
+    if (code == (UINT)NM_CLICK || code == (UINT)NM_DBLCLK) {
+        NMITEMACTIVATE a = {};
+        a.hdr = n.hdr;
+        a.iItem = item;
+        a.iSubItem = subItem;
+        SendMessageA(g_hDlg, WM_NOTIFY, IDC_FILE_LIST, (LPARAM)&a);
+    } else {
+        SendMessageA(g_hDlg, WM_NOTIFY, IDC_FILE_LIST, (LPARAM)&n);
+    }
+    PUMP();
+}
+
+std::string SLOT_ENTRY(int index)
+{
+    char buf[1024] = "";
+    HWND lb = ITEM(IDC_COLLECTIONS);
+    if (SendMessageA(lb, LB_GETTEXTLEN, index, 0) < (LRESULT)sizeof buf) SendMessageA(lb, LB_GETTEXT, index, (LPARAM)buf);
+    return buf;
+}
+
+SYSTEMTIME MAKE_TIME(int year, int month, int day, int hour, int minute, int second, int ms)
+{
+    SYSTEMTIME t = {};
+    t.wYear = (WORD)year; t.wMonth = (WORD)month; t.wDay = (WORD)day;
+    t.wHour = (WORD)hour; t.wMinute = (WORD)minute; t.wSecond = (WORD)second; t.wMilliseconds = (WORD)ms;
+    return t;
+}

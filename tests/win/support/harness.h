@@ -1,0 +1,48 @@
+// Drives the program's real windows in-process under Wine: starts the main
+// window on a settings file in a fresh folder, pumps its messages, clicks,
+// types and posts the notifications the controls would send, and answers
+// every message box from a CBT hook, recording what each one said.
+#pragma once
+#include "ui.h"
+#include <deque>
+#include <string>
+#include <vector>
+
+struct SEEN_BOX {
+    std::string caption, text;
+    int answer;        // the button pressed
+    bool expected;     // false: no answer was queued for it
+};
+
+// Answers queued for the next message boxes, in order; a box with none
+// queued is answered with Cancel (or No, or OK) and recorded unexpected.
+extern std::deque<int> g_boxAnswers;
+extern std::vector<SEEN_BOX> g_boxesSeen;
+void ANSWER_BOXES_WITH(std::initializer_list<int> answers);
+
+// A fresh empty folder under the Wine temp folder, ending in "\".
+std::string NEW_TEST_FOLDER();
+void WRITE_BYTES(const std::string &path, const std::string &bytes);
+std::string READ_BYTES(const std::string &path);
+bool FILE_EXISTS(const std::string &path);
+
+// Builds the main window with its settings file in folder (settingsText is
+// written there first unless null) and starts it as RUN_MODAL would.
+void START_MAIN_WINDOW(const std::string &folder, const char *settingsText = nullptr);
+void CLOSE_MAIN_WINDOW();
+// Delivers every queued message (as RUN_MODAL does) until the queue is empty.
+void PUMP();
+
+HWND ITEM(int id);
+std::string TEXT_OF(int id);
+bool ENABLED(int id);
+void CLICK(int id);                         // BM_CLICK: nothing happens on a disabled button
+void SELECT_SLOT(int index);                // as a user's click on an entry of the collection list
+void TYPE_TEXT(int id, const std::string &text);   // WM_CHAR per character
+void SET_PICKER(int id, const SYSTEMTIME &t);      // value set and DTN_DATETIMECHANGE sent
+SYSTEMTIME PICKER(int id);
+void PRESS_KEY(HWND target, UINT vk, bool alt = false);   // posted key down and up, then pumped
+void SELECT_ROWS(std::initializer_list<int> rows);
+void NOTIFY_LIST(UINT code, int item = -1, int subItem = -1);   // a list view notification
+std::string SLOT_ENTRY(int index);
+SYSTEMTIME MAKE_TIME(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0);

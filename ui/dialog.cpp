@@ -1,0 +1,263 @@
+// The dialog builder: dialogs from an in-memory template with no items,
+// controls created afterwards in dialog units, a modal loop that owns every
+// window of the program, and per-control colours with shared brushes.
+#include "ui.h"
+#include <vector>
+
+namespace {
+
+struct DIALOG_RECORD {
+    HWND dlg;
+    DIALOG_PROC proc;
+};
+
+struct COLOR_RECORD {
+    HWND dlg;
+    HWND control;
+    COLORREF text, back;
+};
+
+struct BRUSH_RECORD {
+    COLORREF color;
+    HBRUSH brush;
+    int users;
+};
+
+std::vector<DIALOG_RECORD> g_dialogs;
+std::vector<COLOR_RECORD> g_colors;
+std::vector<BRUSH_RECORD> g_brushes;
+HWND g_activeDialog;
+
+DIALOG_PROC FIND_PROC(HWND dlg)
+{
+    for (const DIALOG_RECORD &r : g_dialogs)
+        if (r.dlg == dlg) return r.proc;
+    return nullptr;
+}
+
+HBRUSH TAKE_BRUSH(COLORREF color)
+{
+    for (BRUSH_RECORD &b : g_brushes)
+        if (b.color == color) { b.users++; return b.brush; }
+    HBRUSH brush = CreateSolidBrush(color);
+    g_brushes.push_back({color, brush, 1});
+    return brush;
+}
+
+void DROP_BRUSH(COLORREF color)
+{
+    for (size_t i = 0; i < g_brushes.size(); i++) {
+        if (g_brushes[i].color != color) continue;
+        if (--g_brushes[i].users == 0) {
+            DeleteObject(g_brushes[i].brush);
+            g_brushes.erase(g_brushes.begin() + i);
+        }
+        return;
+    }
+}
+
+HBRUSH BRUSH_OF(COLORREF color)
+{
+    for (const BRUSH_RECORD &b : g_brushes)
+        if (b.color == color) return b.brush;
+    return nullptr;
+}
+
+// Colour records die with the dialog: its controls are all gone by then.
+void FORGET_DIALOG(HWND dlg)
+{
+    for (size_t i = g_colors.size(); i-- > 0;)
+        if (g_colors[i].dlg == dlg) {
+            DROP_BRUSH(g_colors[i].back);
+            g_colors.erase(g_colors.begin() + i);
+        }
+    for (size_t i = 0; i < g_dialogs.size(); i++)
+        if (g_dialogs[i].dlg == dlg) { g_dialogs.erase(g_dialogs.begin() + i); break; }
+    if (g_activeDialog == dlg) g_activeDialog = nullptr;
+}
+
+INT_PTR COLOR_ANSWER(HDC dc, HWND control)
+{
+    for (const COLOR_RECORD &c : g_colors)
+        if (c.control == control) {
+            SetTextColor(dc, c.text);
+            SetBkColor(dc, c.back);
+            return (INT_PTR)BRUSH_OF(c.back);
+        }
+    return 0;
+}
+
+void NOTE_ACTIVATION(HWND dlg, WPARAM wp)
+{
+    if (LOWORD(wp) != WA_INACTIVE) g_activeDialog = dlg;
+    else if (g_activeDialog == dlg) g_activeDialog = nullptr;
+}
+
+// Every dialog of the builder runs this procedure; it hands messages to the
+// procedure recorded by RUN_MODAL and keeps the builder's own promises.
+INT_PTR CALLBACK BUILDER_PROC(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_ACTIVATE) { NOTE_ACTIVATION(dlg, wp); return 0; }
+    if (msg == WM_NCDESTROY) { FORGET_DIALOG(dlg); return 0; }
+    DIALOG_PROC proc = FIND_PROC(dlg);
+    if (!proc) return 0;
+    INT_PTR result = proc(dlg, msg, wp, lp);
+    if (result != 0) {
+        if (GetWindowLongPtrA(dlg, DWLP_MSGRESULT) == 0) SetWindowLongPtrA(dlg, DWLP_MSGRESULT, result);
+        return result;
+    }
+    if (msg == WM_SYSCOMMAND && (wp & 0xFFF0) == SC_CLOSE) { END_MODAL(dlg); return TRUE; }
+    if (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC) return COLOR_ANSWER((HDC)wp, (HWND)lp);
+    return 0;
+}
+
+void PUT_WORD(std::vector<WORD> &t, WORD w) { t.push_back(w); }
+
+void PUT_TEXT(std::vector<WORD> &t, const char *text)
+{
+    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    std::vector<wchar_t> wide(n > 0 ? n : 1);
+    if (n > 0) MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), n);
+    else wide[0] = 0;
+    for (wchar_t c : wide) t.push_back((WORD)c);
+}
+
+} // namespace
+
+RECT DIALOG_RECT(HWND dlg, int x, int y, int width, int height)
+{
+    RECT r = {x, y, x + width, y + height};
+    MapDialogRect(dlg, &r);
+    return r;
+}
+
+HWND NEW_DIALOG(HWND owner, const char *title, int x, int y, int width, int height, DWORD style, DWORD exStyle)
+{
+    style = (style | DS_SETFONT | DS_NOFAILCREATE | DS_3DLOOK) & ~(DWORD)(WS_VISIBLE | DS_SYSMODAL);
+    if (x == -1 || y == -1) style |= DS_CENTER;
+    std::vector<WORD> t;
+    DLGTEMPLATE head = {};
+    head.style = style;
+    head.dwExtendedStyle = exStyle;
+    head.cdit = 0;
+    head.x = (short)(x == -1 ? 0 : x);
+    head.y = (short)(y == -1 ? 0 : y);
+    head.cx = (short)width;
+    head.cy = (short)height;
+    t.resize(sizeof(DLGTEMPLATE) / sizeof(WORD));
+    memcpy(t.data(), &head, sizeof head);
+    PUT_WORD(t, 0);          // no menu
+    PUT_WORD(t, 0);          // the standard dialog class
+    PUT_TEXT(t, title);
+    PUT_WORD(t, 8);          // point size of the font below
+    PUT_TEXT(t, "MS Sans Serif");
+    return CreateDialogIndirectParamA(GetModuleHandleA(nullptr), (LPCDLGTEMPLATEA)t.data(), owner, BUILDER_PROC, 0);
+}
+
+static HWND CREATE_CONTROL(const char *cls, HWND dlg, int id, const char *caption, int x, int y, int width,
+                           int height, DWORD style, DWORD exStyle)
+{
+    RECT r = DIALOG_RECT(dlg, x, y, width, height);
+    HWND control = CreateWindowExA(exStyle, cls, caption, style, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                   dlg, (HMENU)(INT_PTR)id, GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(control, WM_SETFONT, (WPARAM)SendMessageA(dlg, WM_GETFONT, 0, 0), TRUE);
+    return control;
+}
+
+HWND ADD_CONTROL(CONTROL_KIND kind, HWND dlg, int id, const char *caption, int x, int y, int width, int height,
+                 DWORD style, DWORD exStyle)
+{
+    static const struct { const char *cls; DWORD defaults, fixed; bool clientEdge; } KINDS[] = {
+        /* K_PUSHBUTTON */ {"BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, WS_CHILD | WS_VISIBLE, false},
+        /* K_CHECKBOX */ {"BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
+                          WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, false},
+        /* K_FRAME */ {"BUTTON", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, WS_CHILD | WS_VISIBLE | BS_GROUPBOX, false},
+        /* K_LABEL */ {"STATIC", WS_CHILD | WS_VISIBLE | SS_LEFT, WS_CHILD | WS_VISIBLE, false},
+        /* K_TEXTBOX */ {"EDIT", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_CHILD | WS_VISIBLE, true},
+        /* K_LISTBOX */ {"LISTBOX", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_SORT | LBS_NOTIFY,
+                         WS_CHILD | WS_VISIBLE | LBS_NOTIFY, true},
+    };
+    const auto &k = KINDS[kind];
+    if (style == 0) {
+        // The kinds' defaults carry a border; it becomes the sunken client edge.
+        style = k.defaults;
+        if (k.clientEdge) exStyle |= WS_EX_CLIENTEDGE;
+    }
+    return CREATE_CONTROL(k.cls, dlg, id, caption, x, y, width, height, style | k.fixed, exStyle);
+}
+
+HWND ADD_CONTROL(const char *className, HWND dlg, int id, const char *caption, int x, int y, int width, int height,
+                 DWORD style, DWORD exStyle)
+{
+    return CREATE_CONTROL(className, dlg, id, caption, x, y, width, height, style, exStyle);
+}
+
+void BEGIN_MODAL(HWND dlg, DIALOG_PROC proc)
+{
+    proc(dlg, WM_INITDIALOG, (WPARAM)dlg, 0);
+    g_dialogs.push_back({dlg, proc});
+    HWND owner = GetWindow(dlg, GW_OWNER);
+    if (owner) {
+        SendMessageA(owner, WM_CANCELMODE, 0, 0);
+        EnableWindow(owner, FALSE);
+    }
+    ShowWindow(dlg, SW_SHOW);
+}
+
+void RUN_MODAL(HWND dlg, DIALOG_PROC proc)
+{
+    HWND owner = GetWindow(dlg, GW_OWNER);
+    BEGIN_MODAL(dlg, proc);
+    MSG m;
+    while (IsWindow(dlg)) {
+        if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            // An idle window waits for its next message instead of polling.
+            WaitMessage();
+            continue;
+        }
+        if (!IsDialogMessageA(dlg, &m)) {
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+    }
+    if (owner) SetFocus(owner);
+}
+
+void END_MODAL(HWND dlg)
+{
+    SendMessageA(dlg, WM_CLOSE, 0, 0);
+    HWND owner = GetWindow(dlg, GW_OWNER);
+    bool enabled = false;
+    if (owner) enabled = EnableWindow(owner, TRUE) != 0;   // it was disabled until now
+    if (!DestroyWindow(dlg) && owner && enabled) EnableWindow(owner, FALSE);
+}
+
+void PUMP_MESSAGE()
+{
+    MSG m;
+    if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        Sleep(1);
+        return;
+    }
+    HWND active = g_activeDialog;
+    if (active && IsWindow(active) && IsDialogMessageA(active, &m)) return;
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+}
+
+void SET_CONTROL_COLORS(HWND dlg, int id, COLORREF text, COLORREF back)
+{
+    text &= 0xFFFFFF;
+    back &= 0xFFFFFF;
+    HWND control = GetDlgItem(dlg, id);
+    TAKE_BRUSH(back);
+    for (COLOR_RECORD &c : g_colors)
+        if (c.dlg == dlg && c.control == control) {
+            COLORREF old = c.back;
+            c.text = text;
+            c.back = back;
+            DROP_BRUSH(old);
+            return;
+        }
+    g_colors.push_back({dlg, control, text, back});
+}

@@ -1,0 +1,154 @@
+// Building the main window: where the settings file is, the common
+// controls, the nineteen controls in creation (and tab) order, the tooltips.
+#include "ui.h"
+#include "collection.h"
+#include <cstring>
+
+char g_settingsPath[MAX_PATH];
+HWND g_hDlg;
+HWND g_hTooltip;
+
+namespace {
+
+enum { LAYOUT_FULL_WIDTH = -1 };   // width W - 12, W measured at start-up
+
+struct CONTROL_ROW {
+    int kind;              // a CONTROL_KIND, or -1 for a class name
+    const char *cls;
+    int id;
+    const char *caption;
+    int x, y, cx, cy;
+    DWORD style, exStyle;
+};
+
+const int BY_CLASS = -1;
+
+// Controls 1 to 17 of the main window; the summary label and the file list
+// follow the tooltips.
+const CONTROL_ROW MAIN_CONTROLS[] = {
+ /* kind          class                id               caption                                  x    y   cx   cy  style */
+ { K_FRAME,      nullptr,             -1,               "File collections",                      4,   2, LAYOUT_FULL_WIDTH, 110, 0, 0 },
+ { K_LISTBOX,    nullptr,             IDC_COLLECTIONS,  "",                                     10,  12, 145,  72, WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, WS_EX_CLIENTEDGE },
+ { K_LABEL,      nullptr,             IDC_NAME_LABEL,   "Name",                                 11,  84,  50,   9, SS_NOTIFY, 0 },
+ { K_LABEL,      nullptr,             IDC_DATE_LABEL,   "Date:",                               168,  13,  22,  10, SS_NOTIFY, 0 },
+ { K_LABEL,      nullptr,             IDC_TIME_LABEL,   "Time:",                               168,  31,  22,  10, SS_NOTIFY, 0 },
+ { K_TEXTBOX,    nullptr,             IDC_NAME,         "",                                     10,  93, 145,  13, 0, WS_EX_CLIENTEDGE },
+ { BY_CLASS,     "SysDateTimePick32", IDC_DATE,         "",                                    190,  11,  70,  14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT, 0 },
+ { BY_CLASS,     "SysDateTimePick32", IDC_TIME,         "",                                    190,  29,  70,  14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | DTS_TIMEFORMAT, 0 },
+ { K_PUSHBUTTON, nullptr,             IDC_TODAY,        "Today",                               263,  12,  30,  13, 0, 0 },
+ { K_PUSHBUTTON, nullptr,             IDC_NOW,          "Now",                                 263,  30,  30,  13, 0, 0 },
+ { K_CHECKBOX,   nullptr,             IDC_SET_CREATED,  "Set Created date and time to same ",  170,  50, 130,  14, 0, 0 },
+ { K_PUSHBUTTON, nullptr,             IDC_STAMP,        "Stam&p files",                        317,  12,  70,  14, WS_DISABLED | WS_TABSTOP, 0 },
+ { K_PUSHBUTTON, nullptr,             IDC_ADD,          "&Add files",                          317,  31,  70,  14, WS_DISABLED | WS_TABSTOP, 0 },
+ { K_PUSHBUTTON, nullptr,             IDC_REMOVE,       "&Remove",                             317,  45,  70,  14, WS_DISABLED | WS_TABSTOP, 0 },
+ { K_PUSHBUTTON, nullptr,             IDC_SAVE,         "&Save changes",                       317,  59,  70,  14, WS_DISABLED | WS_TABSTOP, 0 },
+ { K_PUSHBUTTON, nullptr,             IDC_INFO,         "&Information",                        317,  78,  70,  14, 0, 0 },
+ { K_PUSHBUTTON, nullptr,             IDCANCEL,         "E&xit",                               317,  92,  70,  14, 0, 0 },
+};
+
+const struct { int id; const char *text; } TOOLTIPS[] = {
+    { IDC_STAMP,       " Set date and time to the file(s) in selected collection" },
+    { IDC_ADD,         " Add file(s) to selected collection " },
+    { IDC_REMOVE,      " Remove selected file(s) from the list below" },
+    { IDC_SAVE,        " Save recent changes " },
+    { IDC_TODAY,       " Set current date to the date field " },
+    { IDC_NOW,         " Set current time to the time field " },
+    { IDC_SET_CREATED, " Set both created and modified date and time " },
+    { IDC_INFO,        " Show some information of how to use the program " },
+    { IDCANCEL,        " Close the program " },
+};
+
+const int DISABLED_AT_START[] = { IDC_NAME, IDC_DATE, IDC_TIME, IDC_TODAY, IDC_NOW, IDC_SET_CREATED, IDC_FILE_LIST };
+
+HWND ADD_ROW(HWND dlg, const CONTROL_ROW &r, int fullWidth)
+{
+    int cx = r.cx == LAYOUT_FULL_WIDTH ? fullWidth : r.cx;
+    if (r.kind == BY_CLASS) return ADD_CONTROL(r.cls, dlg, r.id, r.caption, r.x, r.y, cx, r.cy, r.style, r.exStyle);
+    return ADD_CONTROL((CONTROL_KIND)r.kind, dlg, r.id, r.caption, r.x, r.y, cx, r.cy, r.style, r.exStyle);
+}
+
+} // namespace
+
+int32_t INIT_COMMON_CONTROLS(DWORD classes)
+{
+    HMODULE lib = LoadLibraryA("COMCTL32.DLL");
+    if (!lib) return 0;
+    typedef BOOL (WINAPI *INIT_EX)(const INITCOMMONCONTROLSEX *);
+    INIT_EX initEx = (INIT_EX)(void *)GetProcAddress(lib, "InitCommonControlsEx");
+    int32_t result = 0;
+    if (initEx) {
+        INITCOMMONCONTROLSEX icc = {sizeof icc, classes};
+        initEx(&icc);
+        result = 1;
+    } else {
+        InitCommonControls();
+    }
+    FreeLibrary(lib);
+    return result;
+}
+
+void LOCATE_SETTINGS_FILE()
+{
+    char folder[MAX_PATH] = "";
+    GetModuleFileNameA(GetModuleHandleA(nullptr), folder, sizeof folder);
+    folder[MAX_PATH - 1] = 0;
+    char *slash = strrchr(folder, '\\');
+    if (slash) slash[1] = 0;
+    SetCurrentDirectoryA(folder);
+    std::string path = folder;
+    if (path.empty() || path.back() != '\\') path += '\\';
+    path += "zelvan.ini";
+    // A folder so deep that the path would not fit keeps the first 259
+    // characters; saving there then fails and says so.
+    lstrcpynA(g_settingsPath, path.c_str(), sizeof g_settingsPath);
+}
+
+int32_t OUTER_WIDTH_UNITS(HWND dlg)
+{
+    RECT outer;
+    GetWindowRect(dlg, &outer);
+    RECT thousand = DIALOG_RECT(dlg, 0, 0, 1000, 0);
+    long pixelsPer1000 = thousand.right - thousand.left;
+    if (pixelsPer1000 <= 0) return 0;
+    long width = outer.right - outer.left;
+    return (int32_t)((width * 1000 * 2 + pixelsPer1000) / (2 * pixelsPer1000));
+}
+
+int32_t ADD_TOOLTIP(HWND control, const char *text)
+{
+    if (!g_hTooltip)
+        g_hTooltip = CreateWindowExA(0, TOOLTIPS_CLASSA, "", TTS_ALWAYSTIP | TTS_BALLOON, 0, 0, 0, 0, control, nullptr,
+                                     GetModuleHandleA(nullptr), nullptr);
+    TOOLINFOA ti = {};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = GetParent(control);
+    ti.uId = (UINT_PTR)control;
+    if (SendMessageA(g_hTooltip, TTM_GETTOOLINFOA, 0, (LPARAM)&ti)) SendMessageA(g_hTooltip, TTM_DELTOOLA, 0, (LPARAM)&ti);
+    ti.lpszText = (LPSTR)text;
+    return (int32_t)SendMessageA(g_hTooltip, TTM_ADDTOOLA, 0, (LPARAM)&ti);
+}
+
+HWND CREATE_MAIN_WINDOW(HINSTANCE instance)
+{
+    INIT_COMMON_CONTROLS(ICC_DATE_CLASSES | ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES);
+    g_hDlg = NEW_DIALOG(nullptr, "Quillet Zelvane 1.0", -1, -1, 398, 199, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0);
+    SendMessageA(g_hDlg, WM_SETICON, ICON_BIG, (LPARAM)LoadIconA(instance, "ZELVAN"));
+    SendMessageA(g_hDlg, WM_SETICON, ICON_SMALL, (LPARAM)LoadIconA(instance, "ZELVAN"));
+    int fullWidth = OUTER_WIDTH_UNITS(g_hDlg) - 12;
+
+    for (const CONTROL_ROW &row : MAIN_CONTROLS) {
+        HWND control = ADD_ROW(g_hDlg, row, fullWidth);
+        if (row.id == IDC_SET_CREATED) SendMessageA(control, BM_SETCHECK, BST_CHECKED, 0);
+    }
+    for (const auto &tip : TOOLTIPS) ADD_TOOLTIP(GetDlgItem(g_hDlg, tip.id), tip.text);
+    ADD_CONTROL(K_LABEL, g_hDlg, IDC_SUMMARY, "Files in collection:", 5, 118, 270, 10, 0, 0);
+    HWND list = ADD_CONTROL("SysListView32", g_hDlg, IDC_FILE_LIST, "", 4, 128, fullWidth, 67,
+                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA,
+                            WS_EX_CLIENTEDGE);
+    SETUP_FILE_LIST(list);
+
+    for (int id : DISABLED_AT_START) EnableWindow(GetDlgItem(g_hDlg, id), FALSE);
+    LOAD_COLLECTION_NAMES();
+    return g_hDlg;
+}

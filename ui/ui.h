@@ -1,0 +1,93 @@
+// The window side: globals of the main window and the procedures of each ui
+// file, grouped by the file that defines them. Control ids: resource.h.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+#include <cstdint>
+#include <string>
+#include "resource.h"
+
+// Flags hold -1 for true and 0 for false (g_loading holds 1 while loading).
+extern char g_settingsPath[MAX_PATH];
+extern HWND g_hDlg;
+extern HWND g_hTooltip;
+extern HWND g_hFileList;
+extern WNDPROC g_oldListProc;
+extern int32_t g_changesPending;
+extern int32_t g_loading;
+extern int32_t g_currentCollection;
+extern int32_t g_sortDescending;
+extern HFONT g_infoFont;
+extern WNDPROC g_oldInfoTextProc;
+
+// The title of every question the program asks.
+#define MESSAGE_TITLE "Tevo Zelvane message"
+
+/* dialog.cpp: the dialog builder and the message loop */
+typedef INT_PTR (CALLBACK *DIALOG_PROC)(HWND, UINT, WPARAM, LPARAM);
+enum CONTROL_KIND { K_PUSHBUTTON, K_CHECKBOX, K_FRAME, K_LABEL, K_TEXTBOX, K_LISTBOX };
+HWND NEW_DIALOG(HWND owner, const char *title, int x, int y, int width, int height, DWORD style, DWORD exStyle);
+HWND ADD_CONTROL(CONTROL_KIND kind, HWND dlg, int id, const char *caption, int x, int y, int width, int height,
+                 DWORD style, DWORD exStyle);
+HWND ADD_CONTROL(const char *className, HWND dlg, int id, const char *caption, int x, int y, int width, int height,
+                 DWORD style, DWORD exStyle);
+void RUN_MODAL(HWND dlg, DIALOG_PROC proc);
+// The first steps of RUN_MODAL (procedure called and recorded, owner
+// disabled, dialog shown) without its loop, for callers that pump themselves.
+void BEGIN_MODAL(HWND dlg, DIALOG_PROC proc);
+void END_MODAL(HWND dlg);
+void PUMP_MESSAGE();
+void SET_CONTROL_COLORS(HWND dlg, int id, COLORREF text, COLORREF back);
+// Dialog units to pixels through the dialog's own font.
+RECT DIALOG_RECT(HWND dlg, int x, int y, int width, int height);
+
+/* startup.cpp: building the main window */
+int32_t INIT_COMMON_CONTROLS(DWORD classes);
+void LOCATE_SETTINGS_FILE();
+HWND CREATE_MAIN_WINDOW(HINSTANCE instance);   // start-up steps 2 to 8: built, filled, hidden
+int32_t ADD_TOOLTIP(HWND control, const char *text);
+int32_t OUTER_WIDTH_UNITS(HWND dlg);
+
+/* maindlg.cpp: events and state of the main window */
+INT_PTR CALLBACK MAINDLG_PROC(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
+int32_t ASK_SAVE_CHANGES();
+void SET_CURRENT_TIME(int32_t which);
+void UPDATE_CONTROLS();
+// Shows that the settings file could not be written (the edits stay pending).
+void REPORT_SAVE_FAILURE();
+
+/* collection_win.cpp: collections between the settings file and the window */
+void LOAD_COLLECTION_NAMES();
+void LOAD_COLLECTION(int32_t index);
+int32_t SAVE_COLLECTION(int32_t index);     // nonzero when the settings file was written
+
+/* filelistview.cpp: the virtual file list view */
+void SETUP_FILE_LIST(HWND list);
+void FILE_CELL_TEXT(NMLVDISPINFOA *info);
+void SORT_FILE_LIST(int32_t field);
+void REMOVE_SELECTED_FILES();
+LRESULT CALLBACK LISTVIEW_PROC(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
+INT_PTR SHOW_PROPERTIES(const std::string &path, HWND owner);
+void SET_ITEM_COUNT(HWND list, int32_t count, DWORD flags);
+int32_t SELECTED_COUNT(HWND list);
+UINT ITEM_STATE(HWND list, int32_t index, UINT mask);
+// Item count set, list invalidated without erasing and repainted at once.
+void REFRESH_FILE_LIST(DWORD flags);
+
+/* addfiles.cpp: the Add files command */
+void ADD_FILES(HWND owner);
+int32_t OPEN_FILE_DIALOG(HWND owner, const std::string &title, std::string &fileName, const std::string &initialDir,
+                         const std::string &filter, const std::string &defExt, DWORD &flags);
+extern "C" __declspec(dllexport) UINT_PTR CALLBACK OPENCOMMDLG_PROC(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
+int32_t IS_WIN2000_OR_LATER();
+
+/* infodlg.cpp: the Information dialog */
+void SHOW_INFORMATION(HWND owner);
+INT_PTR CALLBACK INFODLG_PROC(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT CALLBACK INFOTEXT_PROC(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
+void CENTER_ON_PARENT(HWND parent, HWND wnd, int32_t offset);
+std::string HELP_TEXT();
+
+/* stamp/stamp_win.cpp: stamping the files of the collection on show */
+void STAMP_COLLECTION();
+int32_t STAMP_FILE(const std::string &path, int32_t setCreated);
