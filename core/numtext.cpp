@@ -1,0 +1,458 @@
+// Number text: all digit work is done on integers and on the text itself, so
+// no locale, printf or strtod can change a character.
+#include "numtext.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+std::string DIGITS_OF(uint64_t n)
+{
+    char buf[20];
+    size_t start = sizeof buf;
+    do {
+        buf[--start] = char('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    return std::string(buf + start, sizeof buf - start);
+}
+
+uint64_t MAGNITUDE(int64_t n)
+{
+    // Unsigned negation keeps INT64_MIN exact.
+    return n < 0 ? 0 - uint64_t(n) : uint64_t(n);
+}
+
+// Cuts d to its first `keep` digits, rounding half to even by the next digit
+// alone; returns true when the rounding carried out of the first digit, in
+// which case d becomes "1" followed by keep - 1 zeros.
+bool ROUND_DIGITS(std::string &d, size_t keep)
+{
+    if (d.size() <= keep)
+        return false;
+    const char next = d[keep];
+    d.resize(keep);
+    const bool up = next > '5' || (next == '5' && (d[keep - 1] - '0') % 2 == 1);
+    if (!up)
+        return false;
+    for (size_t i = keep; i-- > 0;) {
+        if (d[i] != '9') {
+            ++d[i];
+            return false;
+        }
+        d[i] = '0';
+    }
+    d[0] = '1';
+    return true;
+}
+
+std::string PRECISION_FORM(uint64_t magnitude, bool negative, int precision)
+{
+    if (precision < 1)
+        precision = 1;
+    std::string d = DIGITS_OF(magnitude);
+    std::string out = negative ? "-" : "";
+    if (d.size() <= size_t(precision))
+        return out + d;
+
+    size_t exponent = d.size() - 1;
+    if (ROUND_DIGITS(d, size_t(precision)))
+        ++exponent;
+    while (d.size() > 1 && d.back() == '0')
+        d.pop_back();
+    out += d[0];
+    if (d.size() > 1) {
+        out += '.';
+        out.append(d, 1, std::string::npos);
+    }
+    out += "E+";
+    out += DIGITS_OF(exponent);
+    return out;
+}
+
+// Only 18 significant digits are kept exact; later ones are written as 0.
+std::string GROUPED_DIGITS(uint64_t magnitude)
+{
+    const size_t exact = 18;
+    std::string d = DIGITS_OF(magnitude);
+    if (d.size() > exact) {
+        size_t len = d.size();
+        if (ROUND_DIGITS(d, exact))
+            ++len;
+        d.resize(len, '0');
+    }
+    std::string out;
+    out.reserve(d.size() + d.size() / 3);
+    for (size_t i = 0; i < d.size(); ++i) {
+        if (i != 0 && (d.size() - i) % 3 == 0)
+            out += ',';
+        out += d[i];
+    }
+    return out;
+}
+
+std::string GROUPED(uint64_t magnitude, bool negative)
+{
+    return (negative ? "-" : "") + GROUPED_DIGITS(magnitude);
+}
+
+std::string SIZE_CELL(uint64_t magnitude, bool negative)
+{
+    // The fill is counted on the sign and digits before the separators go in.
+    const size_t width = 9;
+    const size_t plain = DIGITS_OF(magnitude).size() + (negative ? 1 : 0);
+    std::string out(plain < width ? width - plain : 0, ' ');
+    return out + GROUPED(magnitude, negative);
+}
+
+// ---- reading ----
+
+// The number part of a text: its digits before and after the point as they
+// stand in the text, and the exponent (clamped far outside any range that
+// matters, so that long texts cannot overflow it).
+struct NUMBER_PARTS {
+    bool negative;
+    std::string_view intDigits;
+    std::string_view fracDigits;
+    int64_t exponent;
+};
+
+const int64_t EXPONENT_LIMIT = int64_t(1) << 52;
+
+bool IS_DIGIT(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+size_t DIGIT_RUN(std::string_view text, size_t pos)
+{
+    size_t end = pos;
+    while (end < text.size() && IS_DIGIT(text[end]))
+        ++end;
+    return end - pos;
+}
+
+NUMBER_PARTS SPLIT_NUMBER(std::string_view text)
+{
+    NUMBER_PARTS parts{false, {}, {}, 0};
+    size_t pos = 0;
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n'))
+        ++pos;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        parts.negative = text[pos] == '-';
+        ++pos;
+    }
+    size_t run = DIGIT_RUN(text, pos);
+    parts.intDigits = text.substr(pos, run);
+    pos += run;
+    if (pos < text.size() && text[pos] == '.') {
+        run = DIGIT_RUN(text, pos + 1);
+        parts.fracDigits = text.substr(pos + 1, run);
+        pos += 1 + run;
+    }
+    if (parts.intDigits.empty() && parts.fracDigits.empty())
+        return NUMBER_PARTS{false, {}, {}, 0};
+
+    if (pos < text.size()) {
+        const char letter = text[pos];
+        if (letter == 'E' || letter == 'e' || letter == 'D' || letter == 'd') {
+            size_t p = pos + 1;
+            bool expNegative = false;
+            if (p < text.size() && (text[p] == '+' || text[p] == '-')) {
+                expNegative = text[p] == '-';
+                ++p;
+            }
+            // An exponent letter without digits is not part of the number.
+            int64_t e = 0;
+            for (; p < text.size() && IS_DIGIT(text[p]); ++p) {
+                if (e < EXPONENT_LIMIT)
+                    e = e * 10 + (text[p] - '0');
+            }
+            parts.exponent = expNegative ? -e : e;
+        }
+    }
+    return parts;
+}
+
+// The digits of the number as one sequence, indexed from the first digit
+// before the point; the point stands before index `point`. Indexes outside
+// the written digits read as '0'.
+struct DIGIT_SEQUENCE {
+    std::string_view a, b;
+    int64_t count;
+    int64_t point;
+
+    int DIGIT(int64_t i) const
+    {
+        if (i < 0 || i >= count)
+            return 0;
+        const size_t u = size_t(i);
+        return u < a.size() ? a[u] - '0' : b[u - a.size()] - '0';
+    }
+};
+
+DIGIT_SEQUENCE SEQUENCE_OF(const NUMBER_PARTS &parts)
+{
+    DIGIT_SEQUENCE s{parts.intDigits, parts.fracDigits,
+                     int64_t(parts.intDigits.size() + parts.fracDigits.size()),
+                     int64_t(parts.intDigits.size()) + parts.exponent};
+    return s;
+}
+
+// ---- exact decimal to nearest double ----
+
+typedef std::vector<uint32_t> BIG;   // little-endian 32-bit words
+
+void BIG_TRIM(BIG &x)
+{
+    while (!x.empty() && x.back() == 0)
+        x.pop_back();
+}
+
+void BIG_MUL_ADD(BIG &x, uint32_t mul, uint32_t add)
+{
+    uint64_t carry = add;
+    for (uint32_t &w : x) {
+        const uint64_t t = uint64_t(w) * mul + carry;
+        w = uint32_t(t);
+        carry = t >> 32;
+    }
+    if (carry != 0)
+        x.push_back(uint32_t(carry));
+}
+
+void BIG_MUL_POW10(BIG &x, int64_t e)
+{
+    for (; e >= 9; e -= 9)
+        BIG_MUL_ADD(x, 1000000000u, 0);
+    static const uint32_t POW10[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    if (e > 0)
+        BIG_MUL_ADD(x, POW10[e], 0);
+}
+
+int64_t BIG_BITS(const BIG &x)
+{
+    if (x.empty())
+        return 0;
+    int64_t bits = int64_t(x.size() - 1) * 32;
+    for (uint32_t top = x.back(); top != 0; top >>= 1)
+        ++bits;
+    return bits;
+}
+
+BIG BIG_SHL(const BIG &x, int64_t n)
+{
+    if (x.empty())
+        return x;
+    const size_t words = size_t(n / 32);
+    const unsigned bits = unsigned(n % 32);
+    BIG r(words, 0);
+    r.reserve(words + x.size() + 1);
+    uint32_t carry = 0;
+    for (uint32_t w : x) {
+        r.push_back(bits == 0 ? w : (w << bits) | carry);
+        carry = bits == 0 ? 0 : w >> (32 - bits);
+    }
+    if (carry != 0)
+        r.push_back(carry);
+    return r;
+}
+
+void BIG_SHR1(BIG &x)
+{
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = (x[i] >> 1) | (i + 1 < x.size() ? x[i + 1] << 31 : 0);
+    BIG_TRIM(x);
+}
+
+int BIG_COMPARE(const BIG &x, const BIG &y)
+{
+    if (x.size() != y.size())
+        return x.size() < y.size() ? -1 : 1;
+    for (size_t i = x.size(); i-- > 0;) {
+        if (x[i] != y[i])
+            return x[i] < y[i] ? -1 : 1;
+    }
+    return 0;
+}
+
+// x -= y, where x >= y.
+void BIG_SUB(BIG &x, const BIG &y)
+{
+    int64_t borrow = 0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        int64_t t = int64_t(x[i]) - borrow - (i < y.size() ? int64_t(y[i]) : 0);
+        borrow = t < 0 ? 1 : 0;
+        x[i] = uint32_t(t + (borrow << 32));
+    }
+    BIG_TRIM(x);
+}
+
+// Enough digits to decide the rounding of any decimal to a double; a nonzero
+// digit beyond them only counts as "a little more".
+const int64_t MAX_SIGNIFICANT = 800;
+
+double NEAREST_DOUBLE(const DIGIT_SEQUENCE &s, int64_t first, int64_t last)
+{
+    // The value lies in [10^(order-1), 10^order).
+    const int64_t order = s.point - first;
+    if (order > 310)
+        return std::numeric_limits<double>::infinity();
+    if (order < -324)
+        return 0.0;
+
+    bool sticky = false;
+    if (last - first + 1 > MAX_SIGNIFICANT) {
+        last = first + MAX_SIGNIFICANT - 1;
+        sticky = true;
+    }
+    BIG num, den{1};
+    for (int64_t i = first; i <= last; ++i)
+        BIG_MUL_ADD(num, 10, uint32_t(s.DIGIT(i)));
+    BIG_TRIM(num);
+    const int64_t e10 = s.point - 1 - last;   // value = num * 10^e10
+    if (e10 >= 0)
+        BIG_MUL_POW10(num, e10);
+    else
+        BIG_MUL_POW10(den, -e10);
+
+    // q = floor(num * 2^shift / den) has 62 to 64 bits.
+    const int64_t shift = 63 - BIG_BITS(num) + BIG_BITS(den);
+    BIG a = shift >= 0 ? BIG_SHL(num, shift) : num;
+    BIG b = BIG_SHL(den, shift >= 0 ? 63 : 63 - shift);   // the divisor at bit 63
+    uint64_t q = 0;
+    for (int bit = 63; bit >= 0; --bit) {
+        if (BIG_COMPARE(a, b) >= 0) {
+            BIG_SUB(a, b);
+            q |= uint64_t(1) << bit;
+        }
+        BIG_SHR1(b);
+    }
+    sticky = sticky || !a.empty();
+
+    int64_t qbits = 0;
+    for (uint64_t t = q; t != 0; t >>= 1)
+        ++qbits;
+    const int64_t e2 = qbits - 1 - shift;   // value in [2^e2, 2^(e2+1))
+    if (e2 > 1023)
+        return std::numeric_limits<double>::infinity();
+    const int64_t precision = e2 < -1022 ? e2 + 1075 : 53;   // fewer bits when subnormal
+    if (precision < 0)
+        return 0.0;
+    const int64_t drop = qbits - precision;
+    const uint64_t keep = drop >= 64 ? 0 : q >> drop;
+    const uint64_t rest = drop >= 64 ? q : q & ((uint64_t(1) << drop) - 1);
+    const uint64_t half = uint64_t(1) << (drop - 1);
+    const bool up = rest > half || (rest == half && (sticky || (keep & 1) != 0));
+    return std::ldexp(double(keep + (up ? 1 : 0)), int(drop - shift));
+}
+
+}  // namespace
+
+std::string PLAIN_FORM(int64_t n)
+{
+    return PRECISION_FORM(MAGNITUDE(n), n < 0, 15);
+}
+
+std::string PLAIN_FORM_U(uint64_t n)
+{
+    return PRECISION_FORM(n, false, 15);
+}
+
+std::string BLANK_LED_FORM(int64_t n, int precision)
+{
+    return (n < 0 ? "" : " ") + PRECISION_FORM(MAGNITUDE(n), n < 0, precision);
+}
+
+std::string BLANK_LED_FORM_U(uint64_t n, int precision)
+{
+    return " " + PRECISION_FORM(n, false, precision);
+}
+
+std::string GROUPED_FORM(int64_t n)
+{
+    return GROUPED(MAGNITUDE(n), n < 0);
+}
+
+std::string GROUPED_FORM_U(uint64_t n)
+{
+    return GROUPED(n, false);
+}
+
+std::string SIZE_CELL_FORM(int64_t n)
+{
+    return SIZE_CELL(MAGNITUDE(n), n < 0);
+}
+
+std::string SIZE_CELL_FORM_U(uint64_t n)
+{
+    return SIZE_CELL(n, false);
+}
+
+TEXT_NUMBER TEXT_TO_NUMBER(std::string_view text)
+{
+    const NUMBER_PARTS parts = SPLIT_NUMBER(text);
+    const DIGIT_SEQUENCE s = SEQUENCE_OF(parts);
+
+    int64_t first = 0;
+    while (first < s.count && s.DIGIT(first) == 0)
+        ++first;
+    if (first == s.count)
+        return TEXT_NUMBER{false, true, 0, 0.0};   // "-0" reads as plain 0
+    int64_t last = s.count - 1;
+    while (s.DIGIT(last) == 0)
+        --last;
+
+    TEXT_NUMBER r{parts.negative, false, 0, 0.0};
+    // The whole part, saturated at the top of the 64-bit range.
+    bool saturated = s.point - first > 20;
+    if (saturated) {
+        r.whole = std::numeric_limits<uint64_t>::max();
+    } else {
+        for (int64_t i = first; i < s.point; ++i) {
+            const unsigned d = unsigned(s.DIGIT(i));
+            if (r.whole > (std::numeric_limits<uint64_t>::max() - d) / 10) {
+                saturated = true;
+                r.whole = std::numeric_limits<uint64_t>::max();
+                break;
+            }
+            r.whole = r.whole * 10 + d;
+        }
+    }
+    r.exactWhole = !saturated && last < s.point;
+    const double magnitude = r.exactWhole ? double(r.whole) : NEAREST_DOUBLE(s, first, last);
+    r.value = parts.negative ? -magnitude : magnitude;
+    return r;
+}
+
+uint64_t TEXT_TO_SIZE(std::string_view text)
+{
+    const TEXT_NUMBER n = TEXT_TO_NUMBER(text);
+    return n.negative ? 0 : n.whole;
+}
+
+uint16_t TEXT_TO_U16(std::string_view text)
+{
+    // Worked on the written digits, so the result is exact for any length:
+    // 10^16 is a multiple of 2^16, so only the last 16 whole digits count.
+    const NUMBER_PARTS parts = SPLIT_NUMBER(text);
+    const DIGIT_SEQUENCE s = SEQUENCE_OF(parts);
+
+    uint32_t low = 0;
+    for (int64_t i = s.point - 16; i < s.point; ++i)
+        low = (low * 10 + uint32_t(s.DIGIT(i))) & 0xFFFF;
+
+    const int next = s.DIGIT(s.point);
+    bool up = next > 5;
+    if (next == 5) {
+        bool beyond = false;
+        for (int64_t i = s.point < 0 ? 0 : s.point + 1; i < s.count && !beyond; ++i)
+            beyond = s.DIGIT(i) != 0;
+        up = beyond || (low & 1) != 0;
+    }
+    if (up)
+        low = (low + 1) & 0xFFFF;
+    return uint16_t(parts.negative ? (0x10000 - low) & 0xFFFF : low);
+}

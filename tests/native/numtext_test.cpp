@@ -1,0 +1,486 @@
+// Number text: the written forms character for character, the reading rule,
+// and that what the program writes reads back unchanged.
+#include "../../core/numtext.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+const uint64_t U64_MAX = std::numeric_limits<uint64_t>::max();
+const int64_t I64_MIN = std::numeric_limits<int64_t>::min();
+
+struct FormCase {
+    int64_t n;
+    const char *plain, *blank15, *blank7, *grouped, *sizeCell;
+};
+
+const FormCase WORKED[] = {
+    {0, "0", " 0", " 0", "0", "        0"},
+    {7, "7", " 7", " 7", "7", "        7"},
+    {42, "42", " 42", " 42", "42", "       42"},
+    {999, "999", " 999", " 999", "999", "      999"},
+    {1000, "1000", " 1000", " 1000", "1,000", "     1,000"},
+    {1234, "1234", " 1234", " 1234", "1,234", "     1,234"},
+    {65535, "65535", " 65535", " 65535", "65,535", "    65,535"},
+    {999999, "999999", " 999999", " 999999", "999,999", "   999,999"},
+    {1234567, "1234567", " 1234567", " 1234567", "1,234,567", "  1,234,567"},
+    {123456789, "123456789", " 123456789", " 1.234568E+8", "123,456,789", "123,456,789"},
+    {2147483647, "2147483647", " 2147483647", " 2.147484E+9", "2,147,483,647", "2,147,483,647"},
+    {4294967296, "4294967296", " 4294967296", " 4.294967E+9", "4,294,967,296", "4,294,967,296"},
+    {12345678901, "12345678901", " 12345678901", " 1.234568E+10", "12,345,678,901",
+     "12,345,678,901"},
+    {999999999999999, "999999999999999", " 999999999999999", " 1E+15", "999,999,999,999,999",
+     "999,999,999,999,999"},
+    {1000000000000000, "1E+15", " 1E+15", " 1E+15", "1,000,000,000,000,000",
+     "1,000,000,000,000,000"},
+    {1234567890123456, "1.23456789012346E+15", " 1.23456789012346E+15", " 1.234568E+15",
+     "1,234,567,890,123,456", "1,234,567,890,123,456"},
+    {9999999999999995, "1E+16", " 1E+16", " 1E+16", "9,999,999,999,999,995",
+     "9,999,999,999,999,995"},
+    {-1, "-1", "-1", "-1", "-1", "       -1"},
+    {-1234, "-1234", "-1234", "-1234", "-1,234", "    -1,234"},
+    {-1234567, "-1234567", "-1234567", "-1234567", "-1,234,567", " -1,234,567"},
+    // Further edges of the same rules.
+    {I64_MIN, "-9.22337203685478E+18", "-9.22337203685478E+18", "-9.223372E+18",
+     "-9,223,372,036,854,775,810", "-9,223,372,036,854,775,810"},
+    {-123, "-123", "-123", "-123", "-123", "     -123"},
+    {-12345678, "-12345678", "-12345678", "-1.234568E+7", "-12,345,678", "-12,345,678"},
+    {99999999, "99999999", " 99999999", " 1E+8", "99,999,999", " 99,999,999"},
+    {100000000, "100000000", " 100000000", " 1E+8", "100,000,000", "100,000,000"},
+    {12345665, "12345665", " 12345665", " 1.234566E+7", "12,345,665", " 12,345,665"},
+    {12345675, "12345675", " 12345675", " 1.234568E+7", "12,345,675", " 12,345,675"},
+    {9999999999999994, "9.99999999999999E+15", " 9.99999999999999E+15", " 1E+16",
+     "9,999,999,999,999,994", "9,999,999,999,999,994"},
+};
+
+class WorkedForms : public testing::TestWithParam<FormCase> {};
+
+TEST_P(WorkedForms, SignedForms)
+{
+    const FormCase &c = GetParam();
+    EXPECT_EQ(PLAIN_FORM(c.n), c.plain);
+    EXPECT_EQ(BLANK_LED_FORM(c.n, 15), c.blank15);
+    EXPECT_EQ(BLANK_LED_FORM(c.n, 7), c.blank7);
+    EXPECT_EQ(GROUPED_FORM(c.n), c.grouped);
+    EXPECT_EQ(SIZE_CELL_FORM(c.n), c.sizeCell);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WorkedForms, testing::ValuesIn(WORKED));
+
+TEST(WorkedForms, UnsignedFormsAgree)
+{
+    for (const FormCase &c : WORKED) {
+        if (c.n < 0)
+            continue;
+        const uint64_t u = uint64_t(c.n);
+        EXPECT_EQ(PLAIN_FORM_U(u), c.plain);
+        EXPECT_EQ(BLANK_LED_FORM_U(u, 15), c.blank15);
+        EXPECT_EQ(BLANK_LED_FORM_U(u, 7), c.blank7);
+        EXPECT_EQ(GROUPED_FORM_U(u), c.grouped);
+        EXPECT_EQ(SIZE_CELL_FORM_U(u), c.sizeCell);
+    }
+}
+
+struct UnsignedCase {
+    uint64_t n;
+    const char *plain, *grouped, *sizeCell;
+};
+
+// Numbers past 2^63 and the one-digit-only rounding of both forms.
+const UnsignedCase WIDE[] = {
+    {1000000000000005, "1E+15", "1,000,000,000,000,005", "1,000,000,000,000,005"},
+    {1000000000000051, "1.00000000000005E+15", "1,000,000,000,000,051", "1,000,000,000,000,051"},
+    {1000000000000015, "1.00000000000002E+15", "1,000,000,000,000,015", "1,000,000,000,000,015"},
+    // The 17th digit is not looked at: ...0|51 stays down.
+    {10000000000000051, "1E+16", "10,000,000,000,000,051", "10,000,000,000,000,051"},
+    {U64_MAX, "1.84467440737096E+19", "18,446,744,073,709,551,600", "18,446,744,073,709,551,600"},
+    {uint64_t(1) << 63, "9.22337203685478E+18", "9,223,372,036,854,775,810",
+     "9,223,372,036,854,775,810"},
+    {999999999999999999, "1E+18", "999,999,999,999,999,999", "999,999,999,999,999,999"},
+    {1000000000000000005, "1E+18", "1,000,000,000,000,000,000", "1,000,000,000,000,000,000"},
+    {1000000000000000015, "1E+18", "1,000,000,000,000,000,020", "1,000,000,000,000,000,020"},
+    {9999999999999999995u, "1E+19", "10,000,000,000,000,000,000", "10,000,000,000,000,000,000"},
+    // The 20th digit is not looked at either.
+    {10000000000000000051u, "1E+19", "10,000,000,000,000,000,000", "10,000,000,000,000,000,000"},
+    {10000000000000000150u, "1E+19", "10,000,000,000,000,000,200", "10,000,000,000,000,000,200"},
+};
+
+class WideForms : public testing::TestWithParam<UnsignedCase> {};
+
+TEST_P(WideForms, Forms)
+{
+    const UnsignedCase &c = GetParam();
+    EXPECT_EQ(PLAIN_FORM_U(c.n), c.plain);
+    EXPECT_EQ(BLANK_LED_FORM_U(c.n, 15), std::string(" ") + c.plain);
+    EXPECT_EQ(GROUPED_FORM_U(c.n), c.grouped);
+    EXPECT_EQ(SIZE_CELL_FORM_U(c.n), c.sizeCell);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WideForms, testing::ValuesIn(WIDE));
+
+// ---- reading ----
+
+struct ReadCase {
+    const char *text;
+    bool negative;
+    bool exactWhole;
+    uint64_t whole;
+    double value;
+};
+
+const double TWO_64 = 18446744073709551616.0;
+
+const ReadCase READS[] = {
+    {"1234", false, true, 1234, 1234},
+    {" 1234", false, true, 1234, 1234},
+    {"   1234", false, true, 1234, 1234},
+    {"\t1234", false, true, 1234, 1234},
+    {"\n1234", false, true, 1234, 1234},
+    {" \t\n 1234", false, true, 1234, 1234},
+    {"\r5", false, true, 0, 0},
+    {"\v5", false, true, 0, 0},
+    {"12abc", false, true, 12, 12},
+    {"1,234", false, true, 1, 1},
+    {"2004 3 31", false, true, 2004, 2004},
+    {"0012", false, true, 12, 12},
+    {"+5", false, true, 5, 5},
+    {"-5", true, true, 5, -5},
+    {" -5", true, true, 5, -5},
+    {"- 5", false, true, 0, 0},
+    {"+-5", false, true, 0, 0},
+    {"", false, true, 0, 0},
+    {"abc", false, true, 0, 0},
+    {"+", false, true, 0, 0},
+    {".", false, true, 0, 0},
+    {"1.5", false, false, 1, 1.5},
+    {"-1.5", true, false, 1, -1.5},
+    {".5", false, false, 0, 0.5},
+    {"-.5", true, false, 0, -0.5},
+    {"5.", false, true, 5, 5},
+    {"1.0", false, true, 1, 1},
+    {"1.2.3", false, false, 1, 1.2},
+    {"1e3", false, true, 1000, 1000},
+    {"1E3", false, true, 1000, 1000},
+    {"1D3", false, true, 1000, 1000},
+    {"1d3", false, true, 1000, 1000},
+    {"1e+3", false, true, 1000, 1000},
+    {"1e0003", false, true, 1000, 1000},
+    {"1e3e4", false, true, 1000, 1000},
+    {"2.5E-1", false, false, 0, 0.25},
+    {"1.5e1", false, true, 15, 15},
+    {"15e-1", false, false, 1, 1.5},
+    {"5e", false, true, 5, 5},
+    {"5e+", false, true, 5, 5},
+    {"5E-x", false, true, 5, 5},
+    {"e5", false, true, 0, 0},
+    {"1 2", false, true, 1, 1},
+    {"0x10", false, true, 0, 0},
+    {"-0", false, true, 0, 0},
+    {"-0.000e7", false, true, 0, 0},
+    {"0.000", false, true, 0, 0},
+    {" 4294967296", false, true, 4294967296, 4294967296.0},
+    {" 1E+15", false, true, 1000000000000000, 1e15},
+    {" 1.23456789012346E+15", false, true, 1234567890123460, 1234567890123460.0},
+    {"18446744073709551615", false, true, U64_MAX, TWO_64},
+    {"-18446744073709551615", true, true, U64_MAX, -TWO_64},
+    {"18446744073709551616", false, false, U64_MAX, TWO_64},
+    {"1e19", false, true, 10000000000000000000u, 1e19},
+    {"1e20", false, false, U64_MAX, 1e20},
+    // What the plain form writes for 2^64 - 1 is above 2^64 - 1.
+    {"1.84467440737096E+19", false, false, U64_MAX, 1.84467440737096e19},
+    {"000000000000000000000000000001", false, true, 1, 1},
+    {"1" "00000000000000000000" "e-20", false, true, 1, 1},
+};
+
+class Reads : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(Reads, TextToNumber)
+{
+    const ReadCase &c = GetParam();
+    const TEXT_NUMBER r = TEXT_TO_NUMBER(c.text);
+    EXPECT_EQ(r.negative, c.negative);
+    EXPECT_EQ(r.exactWhole, c.exactWhole);
+    EXPECT_EQ(r.whole, c.whole);
+    EXPECT_EQ(r.value, c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Reads, testing::ValuesIn(READS));
+
+TEST(TextToNumber, StopsAtLengthNotAtTerminator)
+{
+    const std::string withZero("12\0" "34", 5);
+    EXPECT_EQ(TEXT_TO_NUMBER(withZero).whole, 12u);
+    EXPECT_EQ(TEXT_TO_NUMBER(std::string_view("1234", 2)).whole, 12u);
+}
+
+struct DoubleCase {
+    const char *text;
+    double value;
+};
+
+// Nearest-double golden values at the edges of the double range and at ties.
+const DoubleCase DOUBLES[] = {
+    {"0.1", 0.1},
+    {"3.14159265358979323846", 3.14159265358979323846},
+    {"2.2250738585072011e-308", 0x0.fffffffffffffp-1022},
+    {"2.2250738585072014e-308", DBL_MIN},
+    {"4.9e-324", 0x1p-1074},
+    {"2.4703282292062327e-324", 0.0},
+    {"2.4703282292062328e-324", 0x1p-1074},
+    {"1e-400", 0.0},
+    {"1.7976931348623157e308", DBL_MAX},
+    {"1.7976931348623158e308", DBL_MAX},
+    {"1.7976931348623159e308", HUGE_VAL},
+    {"1e400", HUGE_VAL},
+    {"-1e400", -HUGE_VAL},
+    {"9007199254740993", 9007199254740992.0},
+    {"9007199254740995", 9007199254740996.0},
+    {"9007199254740992.5", 9007199254740992.0},
+    {"9007199254740993.0000000000000000001", 9007199254740994.0},
+    {"123456789012345678901234567890", 1.2345678901234568e29},
+    {"1e-5", 1e-5},
+    {"1e23", 1e23},
+    {"8.98846567431158e307", 8.98846567431158e307},
+};
+
+class Doubles : public testing::TestWithParam<DoubleCase> {};
+
+TEST_P(Doubles, NearestDouble)
+{
+    EXPECT_EQ(TEXT_TO_NUMBER(GetParam().text).value, GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Doubles, testing::ValuesIn(DOUBLES));
+
+// 2^-1075 written out in full (the digits of 5^1075): exactly halfway
+// between 0 and the smallest double, so only digits far down decide.
+std::string HALF_OF_SMALLEST_DOUBLE()
+{
+    std::vector<int> digits{1};   // least significant first
+    for (int i = 0; i < 1075; ++i) {
+        int carry = 0;
+        for (int &d : digits) {
+            const int t = d * 5 + carry;
+            d = t % 10;
+            carry = t / 10;
+        }
+        for (; carry != 0; carry /= 10)
+            digits.push_back(carry % 10);
+    }
+    std::string s;
+    for (size_t i = digits.size(); i-- > 0;)
+        s += char('0' + digits[i]);
+    return s + "e-1075";
+}
+
+TEST(TextToNumber, TiesDecidedByFarDigits)
+{
+    const std::string tie = HALF_OF_SMALLEST_DOUBLE();
+    EXPECT_EQ(TEXT_TO_NUMBER(tie).value, 0.0);
+
+    std::string above = tie;
+    above.insert(above.find('e'), std::string(300, '0') + "1");
+    above.replace(above.find('e'), std::string::npos, "e-" + std::to_string(1075 + 301));
+    EXPECT_EQ(TEXT_TO_NUMBER(above).value, 0x1p-1074);
+
+    // 2^53 + 1 followed by a 1 nine hundred digits down must round up.
+    const std::string far = "9007199254740993." + std::string(900, '0') + "1";
+    EXPECT_EQ(TEXT_TO_NUMBER(far).value, 9007199254740994.0);
+    EXPECT_FALSE(TEXT_TO_NUMBER(far).exactWhole);
+}
+
+TEST(TextToNumber, HugeExponentsDoNotOverflow)
+{
+    EXPECT_EQ(TEXT_TO_NUMBER("1e99999999999999999999999999").value, HUGE_VAL);
+    EXPECT_EQ(TEXT_TO_NUMBER("1e99999999999999999999999999").whole, U64_MAX);
+    EXPECT_EQ(TEXT_TO_NUMBER("1e-99999999999999999999999999").value, 0.0);
+    EXPECT_EQ(TEXT_TO_NUMBER("1e-99999999999999999999999999").whole, 0u);
+    EXPECT_EQ(TEXT_TO_U16("7e-99999999999999999999999999"), 0);
+    EXPECT_EQ(TEXT_TO_U16("7e99999999999999999999999999"), 0);
+}
+
+// An independent check of the nearest double: the C library's reading in
+// the "C" locale, over decimals of all lengths and scales.
+TEST(TextToNumber, AgreesWithCLibraryInCLocale)
+{
+    std::setlocale(LC_NUMERIC, "C");
+    uint64_t state = 0x9E3779B97F4A7C15u;
+    auto next = [&state]() {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 5000; ++i) {
+        const int length = 1 + int(next() % 25);
+        std::string text;
+        for (int k = 0; k < length; ++k)
+            text += char('0' + next() % 10);
+        if (next() % 2)
+            text.insert(size_t(next() % (text.size() + 1)), ".");
+        text += "e" + std::to_string(int(next() % 700) - 350);
+        EXPECT_EQ(TEXT_TO_NUMBER(text).value, std::strtod(text.c_str(), nullptr)) << text;
+    }
+}
+
+struct U16Case {
+    const char *text;
+    uint16_t value;
+};
+
+const U16Case U16S[] = {
+    {"0", 0},
+    {"", 0},
+    {"abc", 0},
+    {" 31", 31},
+    {"2004", 2004},
+    {"65535", 65535},
+    {"65536", 0},
+    {"65537", 1},
+    {"-1", 65535},
+    {"-65535", 1},
+    {"-65536", 0},
+    {"0.5", 0},
+    {"1.5", 2},
+    {"2.5", 2},
+    {"3.5", 4},
+    {"2.4999", 2},
+    {"2.5000001", 3},
+    {"-0.5", 0},
+    {"-0.6", 65535},
+    {"-2.5", 65534},
+    {"-3.5", 65532},
+    {"65535.5", 0},
+    {"65537.5", 2},
+    {"1E4", 10000},
+    {"0.5e1", 5},
+    {"25e-1", 2},
+    {"35e-1", 4},
+    {"5e-1", 0},
+    {"5000000000000000000001e-22", 1},
+    {"1e20", 0},
+    {" 1.23456789012346E+15", 47812},
+    {"123456789012345678901234567890", 2770},
+    {"\r1", 0},
+};
+
+class U16s : public testing::TestWithParam<U16Case> {};
+
+TEST_P(U16s, RoundsThenKeepsLow16Bits)
+{
+    EXPECT_EQ(TEXT_TO_U16(GetParam().text), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, U16s, testing::ValuesIn(U16S));
+
+struct SizeCase {
+    const char *text;
+    uint64_t size;
+};
+
+const SizeCase SIZES[] = {
+    {"", 0},
+    {" 1234", 1234},
+    {" 18446744073709551615", U64_MAX},
+    {"18446744073709551616", U64_MAX},
+    {"1e30", U64_MAX},
+    {"1.84467440737096E+19", U64_MAX},
+    {" 1.23456789012346E+15", 1234567890123460},
+    {"5.9", 5},
+    {"-5", 0},
+    {"-0.5", 0},
+};
+
+class Sizes : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(Sizes, TextToSize)
+{
+    EXPECT_EQ(TEXT_TO_SIZE(GetParam().text), GetParam().size);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Sizes, testing::ValuesIn(SIZES));
+
+// ---- round trips ----
+
+std::vector<uint64_t> SPREAD_BELOW_10_15()
+{
+    std::vector<uint64_t> v{0, 1, 9, 10, 99, 100, 65535, 65536, 4294967295u, 4294967296u,
+                            4294967297u, 999999999999999, 999999999999998, 100000000000000,
+                            123456789012345, 900719925474099};
+    for (uint64_t p = 1; p < 1000000000000000; p *= 10) {
+        v.push_back(p);
+        v.push_back(p - 1);
+        v.push_back(p + 1);
+        v.push_back(5 * p);
+    }
+    for (int b = 0; b < 50; ++b)
+        v.push_back(uint64_t(1) << b);
+    uint64_t x = 88172645463325252u;
+    for (int i = 0; i < 2000; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        const uint64_t scale = [i] {
+            uint64_t s = 1;
+            for (int k = 0; k < 1 + i % 15; ++k)
+                s *= 10;
+            return s;
+        }();
+        v.push_back(x % scale);
+    }
+    return v;
+}
+
+TEST(RoundTrip, BlankLedAndPlainReadBackBelow10To15)
+{
+    for (uint64_t n : SPREAD_BELOW_10_15()) {
+        for (const std::string &text : {BLANK_LED_FORM_U(n, 15), PLAIN_FORM_U(n)}) {
+            const TEXT_NUMBER r = TEXT_TO_NUMBER(text);
+            EXPECT_TRUE(r.exactWhole) << text;
+            EXPECT_FALSE(r.negative) << text;
+            EXPECT_EQ(r.whole, n) << text;
+            EXPECT_EQ(r.value, double(n)) << text;
+            EXPECT_EQ(TEXT_TO_SIZE(text), n) << text;
+        }
+        const TEXT_NUMBER negative = TEXT_TO_NUMBER(BLANK_LED_FORM(-int64_t(n), 15));
+        EXPECT_EQ(negative.whole, n);
+        EXPECT_EQ(negative.negative, n != 0);
+    }
+}
+
+TEST(RoundTrip, SizeColumnShowsTheSizeOfTheRow)
+{
+    for (uint64_t n : SPREAD_BELOW_10_15())
+        EXPECT_EQ(SIZE_CELL_FORM_U(TEXT_TO_SIZE(BLANK_LED_FORM_U(n, 15))), SIZE_CELL_FORM_U(n));
+}
+
+TEST(RoundTrip, SettingsFieldsReadBackAsU16)
+{
+    for (uint32_t n = 0; n < 65536; ++n) {
+        ASSERT_EQ(TEXT_TO_U16(PLAIN_FORM_U(n)), n);
+        if (n < 1000) {
+            ASSERT_EQ(TEXT_TO_U16(BLANK_LED_FORM_U(n, 7)), n);
+        }
+    }
+}
+
+TEST(RoundTrip, LongFormsStayClose)
+{
+    // Past 15 digits the forms lose digits; the read-back is within half a unit
+    // of the 15th digit.
+    for (uint64_t n : {uint64_t(1000000000000000), uint64_t(1234567890123456), U64_MAX,
+                       uint64_t(1) << 63, uint64_t(9999999999999995)}) {
+        const double back = TEXT_TO_NUMBER(PLAIN_FORM_U(n)).value;
+        EXPECT_LE(std::fabs(back - double(n)), double(n) * 5e-15) << n;
+    }
+}
+
+}  // namespace
