@@ -1,0 +1,141 @@
+// The collection records of the settings file, file side.
+#include "collection.h"
+
+#include <string_view>
+#include "numtext.h"
+
+std::string TRIM_BLANKS(const std::string &s)
+{
+    size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return std::string();
+    size_t last = s.find_last_not_of(' ');
+    return s.substr(first, last - first + 1);
+}
+
+std::string SECTION_NAME(int32_t index)
+{
+    int64_t slot = (int64_t)(index < 0 ? 0 : index) + 1;
+    return "Collection " + PLAIN_FORM(slot);
+}
+
+// A read as the profile functions give it: the value, or the default when the
+// key is missing, cut to 259 characters; an empty result means "no characters".
+static std::string READ_VALUE(const INI_FILE &ini, const std::string &section, const char *key,
+                              const char *def)
+{
+    char buf[INI_VALUE_BUFFER];
+    int n = INI_READ(ini, section.c_str(), key, def, buf, sizeof buf);
+    if (n <= 0)
+        return std::string();
+    return std::string(buf, (size_t)n);
+}
+
+static std::string FILE_KEY(int64_t k)
+{
+    return "F" + PLAIN_FORM(k);
+}
+
+std::string SLOT_LABEL(const INI_FILE &ini, int n)
+{
+    std::string section = "Collection" + BLANK_LED_FORM(n, 15);
+    std::string name = READ_VALUE(ini, section, "zvName", "");
+    // The emptiness test is made before trimming: a name of blanks only is listed empty.
+    if (!name.empty())
+        return TRIM_BLANKS(name);
+    return section;
+}
+
+std::string DATE_TEXT(const STAMP_TIME &t)
+{
+    return PLAIN_FORM(t.year) + BLANK_LED_FORM(t.month, 7) + BLANK_LED_FORM(t.day, 7);
+}
+
+std::string TIME_TEXT(const STAMP_TIME &t)
+{
+    return PLAIN_FORM(t.hour) + BLANK_LED_FORM(t.minute, 7) + BLANK_LED_FORM(t.second, 7) +
+           BLANK_LED_FORM(t.milliseconds, 7);
+}
+
+// Field n (from 1) of a value split at single blanks; missing fields are empty.
+static std::string_view BLANK_FIELD(std::string_view text, int n)
+{
+    size_t start = 0;
+    for (int k = 1; k < n; k++) {
+        size_t blank = text.find(' ', start);
+        if (blank == std::string_view::npos)
+            return std::string_view();
+        start = blank + 1;
+    }
+    size_t end = text.find(' ', start);
+    if (end == std::string_view::npos)
+        end = text.size();
+    return text.substr(start, end - start);
+}
+
+void READ_SLOT(const INI_FILE &ini, int32_t index, SLOT_RECORD &rec)
+{
+    std::string section = SECTION_NAME(index);
+    rec.hasDate = false;
+    rec.time = STAMP_TIME{};
+    rec.setCreated = -1;
+    rec.folders.clear();
+    rec.names.clear();
+
+    std::string date = TRIM_BLANKS(READ_VALUE(ini, section, "zvDate", ""));
+    std::string time = TRIM_BLANKS(READ_VALUE(ini, section, "zvTime", ""));
+    if (!date.empty()) {
+        rec.hasDate = true;
+        rec.time.year = TEXT_TO_U16(BLANK_FIELD(date, 1));
+        rec.time.month = TEXT_TO_U16(BLANK_FIELD(date, 2));
+        rec.time.day = TEXT_TO_U16(BLANK_FIELD(date, 3));
+        rec.time.hour = TEXT_TO_U16(BLANK_FIELD(time, 1));
+        rec.time.minute = TEXT_TO_U16(BLANK_FIELD(time, 2));
+        rec.time.second = TEXT_TO_U16(BLANK_FIELD(time, 3));
+        rec.time.milliseconds = TEXT_TO_U16(BLANK_FIELD(time, 4));
+    }
+
+    // A key present with an empty value returns nothing: the box keeps its state.
+    std::string setC = READ_VALUE(ini, section, "zvSetC", "1");
+    if (!setC.empty())
+        rec.setCreated = TEXT_TO_U16(TRIM_BLANKS(setC));
+
+    for (int64_t k = 1;; k++) {
+        std::string path = READ_VALUE(ini, section, FILE_KEY(k).c_str(), "");
+        if (path.empty())
+            break;
+        path = TRIM_BLANKS(path);
+        size_t slash = path.rfind('\\');
+        if (slash == std::string::npos)
+            continue;
+        rec.folders.push_back(path.substr(0, slash + 1));
+        rec.names.push_back(path.substr(slash + 1));
+    }
+}
+
+void WRITE_SLOT(INI_FILE &ini, int32_t index, const std::string &name, const STAMP_TIME &date,
+                const STAMP_TIME &time, int checkState, const std::vector<std::string> &paths)
+{
+    std::string section = SECTION_NAME(index);
+    const char *sec = section.c_str();
+    INI_WRITE(ini, sec, "zvName", name.c_str());
+    INI_WRITE(ini, sec, "zvDate", DATE_TEXT(date).c_str());
+    INI_WRITE(ini, sec, "zvTime", TIME_TEXT(time).c_str());
+    INI_WRITE(ini, sec, "zvSetC", PLAIN_FORM(checkState).c_str());
+
+    // Old file keys go up to the first gap; keys beyond it stay in the file.
+    for (int64_t k = 1;; k++) {
+        std::string key = FILE_KEY(k);
+        if (READ_VALUE(ini, section, key.c_str(), "").empty())
+            break;
+        if (!INI_DELETE(ini, sec, key.c_str()))
+            break;
+    }
+
+    for (size_t i = 0; i < paths.size(); i++) {
+        std::string path = paths[i].substr(0, INI_VALUE_BUFFER - 1);
+        if (path.empty())
+            continue;
+        INI_WRITE(ini, sec, FILE_KEY((int64_t)i + 1).c_str(), path.c_str());
+    }
+}
