@@ -67,6 +67,15 @@ if(ZELVAN_TESTS)
         add_dependencies(zelvan ${name})
     endforeach()
 
+    # Helper programs of the reliability tests, linked with the product's code.
+    file(GLOB RELIABILITY_TOOLS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/reliability/*.cpp)
+    foreach(src ${RELIABILITY_TOOLS})
+        get_filename_component(name ${src} NAME_WE)
+        add_executable(${name} ${src} ${ZELVAN_RC})
+        target_link_libraries(${name} PRIVATE zelvan_lib)
+        add_dependencies(zelvan ${name})
+    endforeach()
+
     file(GLOB BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_bench.cpp)
     foreach(src ${BENCHES})
         get_filename_component(name ${src} NAME_WE)

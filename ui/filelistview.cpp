@@ -1,15 +1,176 @@
-// (being written) the virtual file list view
+// The virtual file list view: its columns and subclassing, the cell texts
+// cut out of the file rows on request, sorting by a clicked column, removing
+// the selected rows, and the shell's properties sheet of one file.
 #include "ui.h"
+#include "filelist.h"
+#include "numtext.h"
+#include <shellapi.h>
+#include <cstring>
+#include <vector>
+
 HWND g_hFileList;
 WNDPROC g_oldListProc;
 int32_t g_sortDescending;
-void SETUP_FILE_LIST(HWND list) { g_hFileList = list; }
-void FILE_CELL_TEXT(NMLVDISPINFOA *) {}
-void SORT_FILE_LIST(int32_t) {}
-void REMOVE_SELECTED_FILES() {}
-LRESULT CALLBACK LISTVIEW_PROC(HWND w, UINT m, WPARAM wp, LPARAM lp) { return CallWindowProcA(g_oldListProc, w, m, wp, lp); }
-INT_PTR SHOW_PROPERTIES(const std::string &, HWND) { return 0; }
-void SET_ITEM_COUNT(HWND, int32_t, DWORD) {}
-int32_t SELECTED_COUNT(HWND) { return 0; }
-UINT ITEM_STATE(HWND, int32_t, UINT) { return 0; }
-void REFRESH_FILE_LIST(DWORD) {}
+
+namespace {
+
+enum { CELL_BUFFER = 260 };
+
+// The list view reads the text after the notification has returned, so the
+// buffer must outlive the handler.
+char g_cellText[CELL_BUFFER];
+
+struct COLUMN_ROW {
+    const char *title;
+    int thousandths;   // of the list view's width
+    int format;
+};
+
+const COLUMN_ROW COLUMNS[] = {
+    {"Name",       230, LVCFMT_LEFT},
+    {"In folder",  350, LVCFMT_LEFT},
+    {"Size",       115, LVCFMT_RIGHT},
+    {"Modified",   170, LVCFMT_LEFT},
+    {"Attributes", 100, LVCFMT_RIGHT},
+};
+
+// The control's left edge sits 4 dialog units in, a whole number of pixels,
+// so its outer width is exactly its dialog-unit width mapped by MapDialogRect.
+int LIST_WIDTH(HWND list)
+{
+    RECT r;
+    GetWindowRect(list, &r);
+    return r.right - r.left;
+}
+
+// Integer arithmetic, so that a half pixel always rounds up whatever the
+// floating-point form of the fraction.
+int ROUNDED_SHARE(int width, int thousandths)
+{
+    return (int)(((long long)width * thousandths * 2 + 1000) / 2000);
+}
+
+void PUT_CELL_TEXT(std::string_view text)
+{
+    size_t n = text.size() < CELL_BUFFER - 1 ? text.size() : CELL_BUFFER - 1;
+    memcpy(g_cellText, text.data(), n);
+    g_cellText[n] = 0;
+}
+
+void REPAINT_FILE_LIST()
+{
+    InvalidateRect(g_hFileList, nullptr, FALSE);
+    UpdateWindow(g_hFileList);
+}
+
+// One pass closes the gaps, so removing many rows of a long list stays
+// linear; the rows left keep their order.
+void DROP_MARKED_ROWS(const std::vector<char> &marked)
+{
+    size_t n = marked.size(), kept = 0;
+    for (size_t i = 0; i < n; i++) {
+        if (marked[i]) continue;
+        if (kept != i) g_fileRows[kept] = std::move(g_fileRows[i]);
+        kept++;
+    }
+    g_fileRows.erase(g_fileRows.begin() + (std::ptrdiff_t)kept, g_fileRows.begin() + (std::ptrdiff_t)n);
+    if (g_fileRows.empty()) g_fileRows.emplace_back();
+    g_fileCount = (int32_t)kept;
+}
+
+} // namespace
+
+void SETUP_FILE_LIST(HWND list)
+{
+    g_hFileList = list;
+    DWORD ex = (DWORD)SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
+    SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, (LPARAM)(ex | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP));
+    g_oldListProc = (WNDPROC)SetWindowLongPtrA(list, GWLP_WNDPROC, (LONG_PTR)LISTVIEW_PROC);
+
+    int width = LIST_WIDTH(list);
+    int k = 0;
+    for (const COLUMN_ROW &c : COLUMNS) {
+        LVCOLUMNA col = {};
+        col.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+        col.fmt = c.format;
+        col.cx = ROUNDED_SHARE(width, c.thousandths);
+        col.pszText = (LPSTR)c.title;
+        col.iSubItem = k;
+        SendMessageA(list, LVM_INSERTCOLUMNA, (WPARAM)k, (LPARAM)&col);
+        k++;
+    }
+}
+
+void FILE_CELL_TEXT(NMLVDISPINFOA *info)
+{
+    if (!(info->item.mask & LVIF_TEXT)) return;
+    int r = info->item.iItem, s = info->item.iSubItem;
+    // A request for a row the list no longer has gets an empty cell.
+    if (r < 0 || r >= g_fileCount) {
+        g_cellText[0] = 0;
+    } else {
+        PUT_CELL_TEXT(ROW_FIELD(g_fileRows[(size_t)r], s + 1));
+        if (s == 2) PUT_CELL_TEXT(SIZE_CELL_FORM_U(TEXT_TO_SIZE(g_cellText)));
+    }
+    info->item.pszText = g_cellText;
+}
+
+void SORT_FILE_LIST(int32_t field)
+{
+    g_sortDescending = ~g_sortDescending;
+    SORT_ROWS(field, g_sortDescending != 0);
+    REPAINT_FILE_LIST();
+}
+
+void REMOVE_SELECTED_FILES()
+{
+    if (g_fileCount == 0 || SELECTED_COUNT(g_hFileList) == 0) return;
+    std::vector<char> marked((size_t)g_fileCount, 0);
+    for (int32_t i = g_fileCount - 1; i >= 0; i--) {
+        if (ITEM_STATE(g_hFileList, i, LVIS_SELECTED) == 0) continue;
+        marked[(size_t)i] = 1;
+        if (g_changesPending == 0) g_changesPending = -1;
+    }
+    DROP_MARKED_ROWS(marked);
+    REFRESH_FILE_LIST(g_fileCount > 0 ? LVSICF_NOINVALIDATEALL : 0);
+    UPDATE_CONTROLS();
+}
+
+LRESULT CALLBACK LISTVIEW_PROC(HWND wnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    // On the key's release, not its press.
+    if (msg == WM_KEYUP && wp == VK_DELETE) REMOVE_SELECTED_FILES();
+    return CallWindowProcA(g_oldListProc, wnd, msg, wp, lp);
+}
+
+INT_PTR SHOW_PROPERTIES(const std::string &path, HWND owner)
+{
+    SHELLEXECUTEINFOA info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_INVOKEIDLIST | SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+    info.hwnd = owner;
+    info.lpVerb = "properties";
+    info.lpFile = path.c_str();
+    ShellExecuteExA(&info);
+    if ((UINT_PTR)info.hInstApp <= 32) MessageBoxA(nullptr, "Unable to display properties", "Quillet Zelvane", MB_OK);
+    if (info.hProcess) CloseHandle(info.hProcess);
+    return (INT_PTR)info.hInstApp;
+}
+
+void SET_ITEM_COUNT(HWND list, int32_t count, DWORD flags)
+{
+    SendMessageA(list, LVM_SETITEMCOUNT, (WPARAM)count, (LPARAM)flags);
+}
+
+int32_t SELECTED_COUNT(HWND list) { return (int32_t)SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0); }
+
+UINT ITEM_STATE(HWND list, int32_t index, UINT mask)
+{
+    return (UINT)SendMessageA(list, LVM_GETITEMSTATE, (WPARAM)index, (LPARAM)mask);
+}
+
+void REFRESH_FILE_LIST(DWORD flags)
+{
+    SET_ITEM_COUNT(g_hFileList, g_fileCount, flags);
+    REPAINT_FILE_LIST();
+}
