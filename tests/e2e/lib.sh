@@ -1,0 +1,154 @@
+# Shared steps of the whole-program tests: the build's Wine prefix, display
+# and persistent server, a private folder per run, starting and ending the
+# real zelvan.exe, the driver zdrive.exe and screenshots.
+# Usage from a test:  . lib.sh; e2e_init "$@"   (arguments: zelvan.exe, build folder)
+
+set -u
+
+E2E_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+E2E_ROOT=$(cd "$E2E_HERE/../.." && pwd)
+WINE_RUN="$E2E_ROOT/cmake/wine-run.sh"
+ZPID=""            # Linux pid of the zelvan.exe this test started
+E2E_FAILED=0
+E2E_SKIPPED=()
+
+say()  { echo "== $*"; }
+fail() { echo "FAIL: $*" >&2; E2E_FAILED=1; exit 1; }
+# A check that failed but lets the test go on to show the rest.
+flag() { echo "FAIL: $*" >&2; E2E_FAILED=1; }
+# A check that cannot be made here: reported, never counted as passed.
+skip_check() { echo "SKIPPED CHECK: $*"; E2E_SKIPPED+=("$*"); }
+
+e2e_init() {
+    [ $# -ge 2 ] || { echo "usage: $0 ZELVAN_EXE BUILD_DIR" >&2; exit 2; }
+    EXE=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+    BUILD=$(cd "$2" && pwd)
+    export ZELVAN_BUILD="$BUILD"
+    export WINEPREFIX="$BUILD/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8
+    export TZ="${TZ:-Europe/Berlin}"
+    ZDRIVE="$BUILD/zdrive.exe"
+    [ -f "$EXE" ] || fail "no program at $EXE"
+    [ -f "$ZDRIVE" ] || fail "no driver at $ZDRIVE (build the zdrive target)"
+    e2e_environment
+    RUN_DIR="$BUILD/e2e-runs/$(basename "$0" .sh)-$(date +%H%M%S)-$$"
+    rm -rf "$RUN_DIR"; mkdir -p "$RUN_DIR"
+    SHOTS="$BUILD/screenshots"; mkdir -p "$SHOTS"
+    trap e2e_exit EXIT
+    say "run folder $RUN_DIR"
+}
+
+# The build's display and its persistent wineserver are used as they are;
+# they are prepared only when missing, and left running afterwards.
+display_alive() {
+    if command -v xdpyinfo >/dev/null 2>&1; then DISPLAY=$1 xdpyinfo >/dev/null 2>&1
+    else [ -S "/tmp/.X11-unix/X${1#:}" ]
+    fi
+}
+
+e2e_environment() {
+    unset DISPLAY
+    if [ -f "$BUILD/display" ] && display_alive "$(cat "$BUILD/display")"; then
+        DISPLAY=$(cat "$BUILD/display")
+    else
+        bash "$E2E_ROOT/scripts/wine-env.sh" start "$BUILD" || fail "could not prepare Wine in $BUILD"
+        DISPLAY=$(cat "$BUILD/display")
+    fi
+    export DISPLAY
+    wineserver -p </dev/null >/dev/null 2>&1
+}
+
+e2e_exit() {
+    local rc=$?
+    stop_zelvan
+    if [ $rc -eq 0 ] && [ $E2E_FAILED -eq 0 ]; then
+        rm -rf "$RUN_DIR"
+        if [ ${#E2E_SKIPPED[@]} -gt 0 ]; then
+            echo "PASSED, with ${#E2E_SKIPPED[@]} check(s) skipped:"
+            printf '  - %s\n' "${E2E_SKIPPED[@]}"
+        else
+            echo "PASSED"
+        fi
+    else
+        echo "the run folder is kept for a look: $RUN_DIR" >&2
+        [ -s "$RUN_DIR/zelvan.log" ] && { echo "--- output of zelvan.exe:" >&2; tail -20 "$RUN_DIR/zelvan.log" >&2; }
+        exit 1
+    fi
+}
+
+# Windows form of a Linux path (the prefix maps Z: to /).
+winpath() { local p; p=$(cd "$(dirname "$1")" && pwd)/$(basename "$1"); echo "Z:${p//\//\\}"; }
+
+# A fresh program folder: the exe alone, so its zelvan.ini is private.
+new_app_dir() {
+    APP="$RUN_DIR/$1"
+    mkdir -p "$APP"
+    cp "$EXE" "$APP/zelvan.exe"
+    APP_WIN=$(winpath "$APP/zelvan.exe")
+}
+
+start_zelvan() {
+    [ -z "$ZPID" ] || fail "zelvan.exe is already running (pid $ZPID)"
+    "$WINE_RUN" "$APP/zelvan.exe" </dev/null >>"$RUN_DIR/zelvan.log" 2>&1 &
+    ZPID=$!
+}
+
+# Waits for the program to end and checks its exit code.
+expect_exit() {
+    local want=${1:-0} waited=0
+    [ -n "$ZPID" ] || fail "zelvan.exe was not started"
+    while kill -0 "$ZPID" 2>/dev/null; do
+        [ $waited -ge 100 ] && fail "zelvan.exe (pid $ZPID) still running 10 s after its window closed"
+        sleep 0.1; waited=$((waited + 1))
+    done
+    local rc=0
+    wait "$ZPID" || rc=$?
+    ZPID=""
+    [ "$rc" = "$want" ] || fail "zelvan.exe ended with exit code $rc, expected $want"
+    say "zelvan.exe ended with exit code $rc"
+}
+
+# Only the program this test started is ever stopped.
+stop_zelvan() {
+    [ -n "$ZPID" ] || return 0
+    if kill -0 "$ZPID" 2>/dev/null; then
+        kill "$ZPID" 2>/dev/null
+        for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do kill -0 "$ZPID" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$ZPID" 2>/dev/null
+    fi
+    wait "$ZPID" 2>/dev/null
+    ZPID=""
+}
+
+# zdrive [ARGS]: runs the driver (script on stdin unless ARGS are given);
+# its output goes to stdout; any failed expectation fails the test.
+zdrive() {
+    # Every wait of the driver has its own timeout; this one only catches
+    # a Wine that does not start at all.
+    local rc=0
+    timeout -k 5 120 "$WINE_RUN" "$ZDRIVE" "$@" || rc=$?
+    [ $rc -ne 124 ] || fail "the driver did not finish within 120 s"
+    [ $rc -eq 0 ] || fail "the driver reported a failure (exit code $rc)"
+}
+
+# screenshot NAME [WINDOW CAPTION]: PNG of one window of the program into
+# the build's screenshots folder.
+screenshot() {
+    local file="$SHOTS/$1.png" caption=${2:-} xid
+    if ! command -v import >/dev/null 2>&1; then
+        skip_check "screenshot $1.png: ImageMagick's import is not installed"; return 0
+    fi
+    local which=(wait-window "Quillet Zelvane 1.0" ";" idle ";" xid)
+    [ -n "$caption" ] && which+=("$caption")
+    [ -n "${APP_WIN:-}" ] && which=(exe "$APP_WIN" ";" "${which[@]}")
+    xid=$(zdrive "${which[@]}") || exit 1
+    timeout 30 import -window "$xid" "$file" 2>>"$RUN_DIR/import.log" || fail "import could not take $file"
+    say "screenshot $file"
+}
+
+# Text of one section of an INI file, without CRs and trailing empty lines.
+ini_section() {
+    tr -d '\r' <"$1" | awk -v want="[$2]" '
+        /^\[/ { on = ($0 == want) }
+        on { line[n++] = $0; if ($0 != "") last = n }
+        END { for (i = 0; i < last; i++) print line[i] }'
+}
