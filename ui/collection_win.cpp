@@ -1,5 +1,150 @@
-// (being written) collections between the settings file and the window
+// Collections between the settings file and the window: the list of slot
+// labels, showing one slot in the controls and the file list, and writing
+// what the window shows back into its section.
 #include "ui.h"
-void LOAD_COLLECTION_NAMES() {}
-void LOAD_COLLECTION(int32_t) {}
-int32_t SAVE_COLLECTION(int32_t) { return 1; }
+#include "collection.h"
+#include "filelist.h"
+#include "filerow_win.h"
+#include <vector>
+
+namespace {
+
+enum { TEXT_BUFFER = 260, LOAD_PUMPS = 20 };
+
+HWND ITEM(int id) { return GetDlgItem(g_hDlg, id); }
+
+// The text of the selected list entry, cut to what a 260-byte buffer holds.
+std::string SELECTED_ENTRY_TEXT()
+{
+    HWND list = ITEM(IDC_COLLECTIONS);
+    LRESULT sel = SendMessageA(list, LB_GETCURSEL, 0, 0);
+    if (sel == LB_ERR) return std::string();
+    LRESULT len = SendMessageA(list, LB_GETTEXTLEN, sel, 0);
+    if (len == LB_ERR) return std::string();
+    std::vector<char> text((size_t)len + 1, 0);
+    SendMessageA(list, LB_GETTEXT, sel, (LPARAM)text.data());
+    return std::string(text.data()).substr(0, TEXT_BUFFER - 1);
+}
+
+std::string WHOLE_TEXT(HWND control)
+{
+    int len = GetWindowTextLengthA(control);
+    std::vector<char> text((size_t)(len > 0 ? len : 0) + 1, 0);
+    GetWindowTextA(control, text.data(), (int)text.size());
+    return text.data();
+}
+
+SYSTEMTIME TO_SYSTEMTIME(const STAMP_TIME &t)
+{
+    SYSTEMTIME s = {};
+    s.wYear = t.year; s.wMonth = t.month; s.wDay = t.day;
+    s.wHour = t.hour; s.wMinute = t.minute; s.wSecond = t.second; s.wMilliseconds = t.milliseconds;
+    return s;
+}
+
+STAMP_TIME PICKER_TIME(int id)
+{
+    SYSTEMTIME s = {};
+    SendMessageA(ITEM(id), DTM_GETSYSTEMTIME, 0, (LPARAM)&s);
+    STAMP_TIME t = {};
+    t.year = s.wYear; t.month = s.wMonth; t.day = s.wDay;
+    t.hour = s.wHour; t.minute = s.wMinute; t.second = s.wSecond; t.milliseconds = s.wMilliseconds;
+    return t;
+}
+
+// A settings file that is there but cannot be read would come back empty,
+// and saving that would drop every other collection: such a file counts as
+// one that cannot be written.
+bool LOAD_FOR_SAVE(INI_FILE &ini)
+{
+    if (INI_LOAD(ini, g_settingsPath)) return true;
+    return GetFileAttributesA(g_settingsPath) == INVALID_FILE_ATTRIBUTES;
+}
+
+// The question before a load; returns false when the user's Yes could not
+// be saved, and the collection on show then stays on show.
+bool SETTLE_PENDING_CHANGES(int32_t index)
+{
+    if (g_changesPending == 0) return true;
+    HWND list = ITEM(IDC_COLLECTIONS);
+    if (MessageBoxA(g_hDlg, "Save recent changes?", MESSAGE_TITLE, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        if (!SAVE_COLLECTION(g_currentCollection)) {
+            REPORT_SAVE_FAILURE();
+            SendMessageA(list, LB_SETCURSEL, g_currentCollection, 0);
+            return false;
+        }
+        // Saving the entry that is selected (the reload after stamping)
+        // clears the selection; the load reads its name from it.
+        if (SendMessageA(list, LB_GETCURSEL, 0, 0) == LB_ERR) SendMessageA(list, LB_SETCURSEL, index, 0);
+    }
+    g_changesPending = 0;
+    return true;
+}
+
+void SHOW_STAMP_TIME(const SLOT_RECORD &rec)
+{
+    SYSTEMTIME value;
+    if (rec.hasDate) value = TO_SYSTEMTIME(rec.time);
+    else GetLocalTime(&value);
+    // A value a picker refuses (month 0) leaves it showing what it showed.
+    SendMessageA(ITEM(IDC_DATE), DTM_SETSYSTEMTIME, GDT_VALID, (LPARAM)&value);
+    SendMessageA(ITEM(IDC_TIME), DTM_SETSYSTEMTIME, GDT_VALID, (LPARAM)&value);
+    if (rec.setCreated >= 0) SendMessageA(ITEM(IDC_SET_CREATED), BM_SETCHECK, (WPARAM)rec.setCreated, 0);
+}
+
+} // namespace
+
+void LOAD_COLLECTION_NAMES()
+{
+    INI_FILE ini;
+    INI_LOAD(ini, g_settingsPath);
+    HWND list = ITEM(IDC_COLLECTIONS);
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    for (int n = 1; n <= SLOT_COUNT; n++) SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)SLOT_LABEL(ini, n).c_str());
+}
+
+int32_t LOAD_COLLECTION(int32_t index)
+{
+    if (!SETTLE_PENDING_CHANGES(index)) return 0;
+    g_loading = 1;
+    SetWindowTextA(ITEM(IDC_NAME), SELECTED_ENTRY_TEXT().c_str());
+
+    INI_FILE ini;
+    INI_LOAD(ini, g_settingsPath);
+    SLOT_RECORD rec;
+    READ_SLOT(ini, index, rec);
+    SHOW_STAMP_TIME(rec);
+
+    for (int i = 0; i < LOAD_PUMPS; i++) PUMP_MESSAGE();
+
+    RESET_FILE_LIST();
+    for (size_t i = 0; i < rec.folders.size(); i++) ADD_FILE_ROW(rec.folders[i], rec.names[i]);
+    if (g_fileCount > 0) SET_ITEM_COUNT(g_hFileList, g_fileCount, LVSICF_NOINVALIDATEALL);
+    else SET_ITEM_COUNT(g_hFileList, 0, 0);
+    InvalidateRect(g_hFileList, nullptr, FALSE);
+    UpdateWindow(g_hFileList);
+
+    UPDATE_CONTROLS();
+    g_loading = 0;
+    return 1;
+}
+
+int32_t SAVE_COLLECTION(int32_t index)
+{
+    if (index < 0) index = 0;
+    std::string name = WHOLE_TEXT(ITEM(IDC_NAME));
+    HWND list = ITEM(IDC_COLLECTIONS);
+    SendMessageA(list, LB_DELETESTRING, index, 0);
+    SendMessageA(list, LB_INSERTSTRING, index, (LPARAM)name.c_str());
+
+    INI_FILE ini;
+    if (!LOAD_FOR_SAVE(ini)) return 0;
+    STAMP_TIME date = PICKER_TIME(IDC_DATE);
+    STAMP_TIME time = PICKER_TIME(IDC_TIME);
+    int checkState = (int)SendMessageA(ITEM(IDC_SET_CREATED), BM_GETCHECK, 0, 0);
+    std::vector<std::string> paths;
+    paths.reserve((size_t)(g_fileCount > 0 ? g_fileCount : 0));
+    for (int32_t i = 0; i < g_fileCount; i++) paths.push_back(ROW_PATH(g_fileRows[(size_t)i]));
+    WRITE_SLOT(ini, index, name, date, time, checkState, paths);
+    return INI_SAVE(ini, g_settingsPath);
+}

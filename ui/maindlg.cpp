@@ -1,10 +1,209 @@
-// (being written) events and state of the main window
+// Events and state of the main window: the dialog procedure, the
+// unsaved-changes flag, the two questions that offer to save, Today and Now,
+// and the enable rules with the summary line.
 #include "ui.h"
+#include "filelist.h"
+#include "numtext.h"
+#include <string>
+
 int32_t g_changesPending;
 int32_t g_loading;
 int32_t g_currentCollection;
-INT_PTR CALLBACK MAINDLG_PROC(HWND, UINT, WPARAM, LPARAM) { return 0; }
-int32_t ASK_SAVE_CHANGES() { return 0; }
-void SET_CURRENT_TIME(int32_t) {}
-void UPDATE_CONTROLS() {}
-void REPORT_SAVE_FAILURE() {}
+
+namespace {
+
+const int ENABLED_ONCE_SELECTED[] = {IDC_NAME, IDC_DATE,        IDC_TIME,      IDC_TODAY,
+                                     IDC_NOW,  IDC_SET_CREATED, IDC_FILE_LIST, IDC_ADD};
+
+// A control that loses its enabled state while it has the focus hands the
+// focus on first, so the keyboard keeps working in the dialog.
+void ENABLE(int id, bool on)
+{
+    HWND control = GetDlgItem(g_hDlg, id);
+    if (!on && GetFocus() == control) SendMessageA(g_hDlg, WM_NEXTDLGCTL, 0, FALSE);
+    EnableWindow(control, on ? TRUE : FALSE);
+}
+
+void MARK_CHANGED()
+{
+    g_changesPending = -1;
+    UPDATE_CONTROLS();
+}
+
+void FOCUS(int id) { SetFocus(GetDlgItem(g_hDlg, id)); }
+
+LRESULT SEND_TO(int id, UINT msg, WPARAM wp, LPARAM lp) { return SendDlgItemMessageA(g_hDlg, id, msg, wp, lp); }
+
+void FORWARD_TO_CONTROLS(std::initializer_list<int> ids, UINT msg, WPARAM wp, LPARAM lp)
+{
+    for (int id : ids) SEND_TO(id, msg, wp, lp);
+}
+
+// The list box stays disabled and undrawn while a collection loads, so a
+// second change of selection cannot start in the middle of the first.
+void CHANGE_OF_SELECTION()
+{
+    HWND list = GetDlgItem(g_hDlg, IDC_COLLECTIONS);
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    EnableWindow(list, FALSE);
+    int32_t index = (int32_t)SendMessageA(list, LB_GETCURSEL, 0, 0);
+    // A load refused by a failed save leaves the collection on show current.
+    if (index != LB_ERR && LOAD_COLLECTION(index)) g_currentCollection = index;
+    EnableWindow(list, TRUE);
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    SetFocus(list);
+}
+
+void SAVE_CHANGES()
+{
+    int32_t index = (int32_t)SEND_TO(IDC_COLLECTIONS, LB_GETCURSEL, 0, 0);
+    if (index == LB_ERR) return;
+    int32_t saved = SAVE_COLLECTION(index);
+    SEND_TO(IDC_COLLECTIONS, LB_SETCURSEL, index, 0);
+    if (saved) g_changesPending = 0;
+    else REPORT_SAVE_FAILURE();
+    UPDATE_CONTROLS();
+}
+
+void ON_NAME(WORD code)
+{
+    if (g_loading) return;
+    if (g_changesPending == 0 && code == EN_CHANGE) MARK_CHANGED();
+}
+
+void ON_CLOSE_COMMAND()
+{
+    if (ASK_SAVE_CHANGES() == 0) END_MODAL(g_hDlg);
+}
+
+void ON_COMMAND(int id, WORD code)
+{
+    switch (id) {
+    case IDC_SET_CREATED: MARK_CHANGED();                                       break;
+    case IDC_NAME_LABEL:  FOCUS(IDC_NAME);                                      break;
+    case IDC_DATE_LABEL:  FOCUS(IDC_DATE);                                      break;
+    case IDC_TIME_LABEL:  FOCUS(IDC_TIME);                                      break;
+    case IDC_COLLECTIONS: if (code == LBN_SELCHANGE) CHANGE_OF_SELECTION();     break;
+    case IDC_NAME:        ON_NAME(code);                                        break;
+    case IDC_TODAY:       SET_CURRENT_TIME(1);                                  break;
+    case IDC_NOW:         SET_CURRENT_TIME(0);                                  break;
+    case IDC_STAMP:       STAMP_COLLECTION();                                   break;
+    case IDC_ADD:         ADD_FILES(g_hDlg);                                    break;
+    case IDC_REMOVE:      REMOVE_SELECTED_FILES();                              break;
+    case IDC_SAVE:        SAVE_CHANGES();                                       break;
+    case IDC_INFO:        SHOW_INFORMATION(g_hDlg);                             break;
+    case IDCANCEL:        ON_CLOSE_COMMAND();                                   break;
+    }
+}
+
+void ON_PICKER_CHANGE()
+{
+    if (g_changesPending == 0) MARK_CHANGED();
+}
+
+void ON_DOUBLE_CLICK(const NMITEMACTIVATE *hit)
+{
+    if (hit->iItem >= 0 && hit->iItem < g_fileCount) SHOW_PROPERTIES(ROW_PATH(g_fileRows[hit->iItem]), g_hDlg);
+}
+
+void ON_COLUMN_CLICK(const NMLISTVIEW *hit)
+{
+    if (hit->iSubItem >= 0) SORT_FILE_LIST(hit->iSubItem + 1);
+}
+
+void ON_LIST_NOTIFY(NMHDR *hdr)
+{
+    switch (hdr->code) {
+    case LVN_GETDISPINFOA: FILE_CELL_TEXT((NMLVDISPINFOA *)hdr);          break;
+    case NM_CLICK:         UPDATE_CONTROLS();                             break;
+    case NM_DBLCLK:        ON_DOUBLE_CLICK((const NMITEMACTIVATE *)hdr);  break;
+    case LVN_COLUMNCLICK:  ON_COLUMN_CLICK((const NMLISTVIEW *)hdr);      break;
+    }
+}
+
+void ON_NOTIFY(NMHDR *hdr)
+{
+    switch (hdr->idFrom) {
+    case IDC_DATE:
+    case IDC_TIME:      if (hdr->code == DTN_DATETIMECHANGE) ON_PICKER_CHANGE(); break;
+    case IDC_FILE_LIST: ON_LIST_NOTIFY(hdr);                                     break;
+    }
+}
+
+INT_PTR ON_SYSCOMMAND(WPARAM wp)
+{
+    if ((wp & 0xFFF0) != SC_CLOSE) return 0;
+    return ASK_SAVE_CHANGES() ? 1 : 0;
+}
+
+void RESTORE_LIST_PROC()
+{
+    if (g_oldListProc) SetWindowLongPtrA(g_hFileList, GWLP_WNDPROC, (LONG_PTR)g_oldListProc);
+}
+
+} // namespace
+
+INT_PTR CALLBACK MAINDLG_PROC(HWND, UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_COMMAND:        ON_COMMAND(LOWORD(wp), HIWORD(wp));                                         return 0;
+    case WM_NOTIFY:         ON_NOTIFY((NMHDR *)lp);                                                     return 0;
+    case WM_SYSCOMMAND:     return ON_SYSCOMMAND(wp);
+    case WM_DESTROY:        RESTORE_LIST_PROC();                                                        return 0;
+    case WM_SYSCOLORCHANGE: FORWARD_TO_CONTROLS({IDC_DATE, IDC_TIME, IDC_FILE_LIST}, msg, wp, lp);      return 0;
+    case WM_SETTINGCHANGE:  FORWARD_TO_CONTROLS({IDC_DATE, IDC_TIME}, msg, wp, lp);                     return 0;
+    }
+    return 0;
+}
+
+int32_t ASK_SAVE_CHANGES()
+{
+    if (g_changesPending == 0) return 0;
+    int answer = MessageBoxA(g_hDlg, "Save recent changes?", MESSAGE_TITLE, MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL) return 1;
+    if (answer == IDYES) {
+        int32_t saved = SAVE_COLLECTION(g_currentCollection);
+        // The save replaced the entry and with it the selection; a window
+        // that stays open keeps showing its collection as the selected one.
+        SendDlgItemMessageA(g_hDlg, IDC_COLLECTIONS, LB_SETCURSEL, g_currentCollection, 0);
+        if (!saved) {
+            REPORT_SAVE_FAILURE();
+            return 1;
+        }
+    }
+    g_changesPending = 0;
+    return 0;
+}
+
+void SET_CURRENT_TIME(int32_t which)
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    SEND_TO(which ? IDC_DATE : IDC_TIME, DTM_SETSYSTEMTIME, GDT_VALID, (LPARAM)&now);
+    MARK_CHANGED();
+}
+
+void UPDATE_CONTROLS()
+{
+    int64_t total = 0;
+    if (g_fileCount != 0) total = TOTAL_SIZE();
+    ENABLE(IDC_STAMP, g_fileCount != 0);
+    ENABLE(IDC_REMOVE, SELECTED_COUNT(g_hFileList) != 0);
+    ENABLE(IDC_SAVE, g_changesPending != 0);
+    if (SEND_TO(IDC_COLLECTIONS, LB_GETCURSEL, 0, 0) == LB_ERR) {
+        ENABLE(IDC_ADD, false);
+        return;
+    }
+    for (int id : ENABLED_ONCE_SELECTED) ENABLE(id, true);
+    std::string summary = "Files in collection: " + PLAIN_FORM(g_fileCount) + " file(s), with a total size of " +
+                          GROUPED_FORM(total) + " bytes";
+    SetDlgItemTextA(g_hDlg, IDC_SUMMARY, summary.c_str());
+}
+
+void REPORT_SAVE_FAILURE()
+{
+    std::string text = std::string("The changes were not saved: the settings file ") + g_settingsPath +
+                       " could not be written.";
+    MessageBoxA(g_hDlg, text.c_str(), MESSAGE_TITLE, MB_OK | MB_ICONEXCLAMATION);
+}

@@ -58,7 +58,7 @@ void REPORT_SAVE_FAILURE();
 
 /* collection_win.cpp: collections between the settings file and the window */
 void LOAD_COLLECTION_NAMES();
-void LOAD_COLLECTION(int32_t index);
+int32_t LOAD_COLLECTION(int32_t index);     // nonzero when the slot was loaded
 int32_t SAVE_COLLECTION(int32_t index);     // nonzero when the settings file was written
 
 /* filelistview.cpp: the virtual file list view */

@@ -1,0 +1,503 @@
+// Collections between the settings file and the real main window: the slot
+// labels, what a load puts into the controls and the file list, the text a
+// save writes, the question when switching with unsaved edits, and a save
+// at load time that cannot write the settings file.
+#include "harness.h"
+#include "filelist.h"
+#include "filerow_win.h"
+#include "ini.h"
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+std::string g_folder;
+
+std::string SETTINGS_FILE() { return g_folder + "zelvan.ini"; }
+
+void START(const std::string &settings)
+{
+    g_folder = NEW_TEST_FOLDER();
+    START_MAIN_WINDOW(g_folder, settings.c_str());
+}
+
+void START_WITHOUT_FILE()
+{
+    g_folder = NEW_TEST_FOLDER();
+    START_MAIN_WINDOW(g_folder);
+}
+
+// A key of the settings file on disk as a read gives it; "(none)" when absent.
+std::string STORED(const char *section, const char *key)
+{
+    INI_FILE ini;
+    INI_LOAD(ini, g_settingsPath);
+    char buf[INI_VALUE_BUFFER];
+    int n = INI_READ(ini, section, key, "(none)", buf, sizeof buf);
+    return std::string(buf, (size_t)n);
+}
+
+int SELECTED_SLOT() { return (int)SendMessageA(ITEM(IDC_COLLECTIONS), LB_GETCURSEL, 0, 0); }
+int CHECK_STATE() { return (int)SendMessageA(ITEM(IDC_SET_CREATED), BM_GETCHECK, 0, 0); }
+
+void REPLACE_NAME(const std::string &name)
+{
+    SetWindowTextA(ITEM(IDC_NAME), "");
+    TYPE_TEXT(IDC_NAME, name);
+}
+
+// See maindlg_test.cpp: held open by another program without delete or
+// write sharing, the file can be read but not replaced (root under Wine
+// replaces even a read-only file).
+HANDLE HOLD_SETTINGS_FILE()
+{
+    HANDLE h = CreateFileA(g_settingsPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE);
+    return h;
+}
+
+std::string FAILURE_TEXT()
+{
+    return std::string("The changes were not saved: the settings file ") + g_settingsPath + " could not be written.";
+}
+
+const char QUESTION[] = "Save recent changes?";
+
+// --- the slot labels ----------------------------------------------------------
+
+TEST(SlotLabels, NoSettingsFileListsCollection1To50AndSelectsNone)
+{
+    START_WITHOUT_FILE();
+    HWND list = ITEM(IDC_COLLECTIONS);
+    ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 50);
+    for (int i = 0; i < 50; i++) EXPECT_EQ(SLOT_ENTRY(i), "Collection " + std::to_string(i + 1));
+    EXPECT_EQ(SELECTED_SLOT(), LB_ERR);
+    CLOSE_MAIN_WINDOW();
+}
+
+struct LABEL_CASE {
+    const char *name;
+    std::string settings;
+    int index;
+    std::string label;
+};
+void PrintTo(const LABEL_CASE &c, std::ostream *os) { *os << c.name; }
+
+const LABEL_CASE LABELS[] = {
+    {"Named", "[Collection 7]\r\nzvName=Release build\r\n", 6, "Release build"},
+    {"BlanksTrimmed", "[Collection 7]\r\nzvName=  Padded  \r\n", 6, "Padded"},
+    // A read trims the value, so blanks alone read as no name at all.
+    {"OnlyBlanks", "[Collection 7]\r\nzvName=   \r\n", 6, "Collection 7"},
+    {"EmptyValue", "[Collection 7]\r\nzvName=\r\n", 6, "Collection 7"},
+    {"NoNameKey", "[Collection 7]\r\nzvDate=2004 3 17\r\n", 6, "Collection 7"},
+    {"LongNameCut", "[Collection 7]\r\nzvName=" + std::string(300, 'n') + "\r\n", 6, std::string(259, 'n')},
+    {"Collection51Ignored", "[Collection 51]\r\nzvName=Extra\r\n[Collection 50]\r\nzvName=Last\r\n", 49, "Last"},
+};
+
+class SlotLabel : public ::testing::TestWithParam<LABEL_CASE> {};
+
+TEST_P(SlotLabel, ListsTheTrimmedNameOrTheSectionName)
+{
+    START(GetParam().settings);
+    EXPECT_EQ(SendMessageA(ITEM(IDC_COLLECTIONS), LB_GETCOUNT, 0, 0), 50);
+    EXPECT_EQ(SLOT_ENTRY(GetParam().index), GetParam().label);
+    CLOSE_MAIN_WINDOW();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SlotLabel, ::testing::ValuesIn(LABELS),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// --- saving -----------------------------------------------------------------
+
+TEST(Save, NewSlotCreatesTheFileWithExactlyItsSection)
+{
+    START_WITHOUT_FILE();
+    std::string app = g_folder + "app.exe", readme = g_folder + "readme.txt";
+    WRITE_BYTES(app, "MZ");
+    WRITE_BYTES(readme, "read me");
+    SELECT_SLOT(2);
+    REPLACE_NAME("Release build");
+    SET_PICKER(IDC_DATE, MAKE_TIME(2004, 3, 17));
+    SET_PICKER(IDC_TIME, MAKE_TIME(2004, 3, 17, 5, 20));
+    // As Add files does: rows appended, the edit pending.
+    ADD_FILE_ROW(g_folder, "app.exe");
+    ADD_FILE_ROW(g_folder, "readme.txt");
+    ASSERT_EQ(g_fileCount, 2);
+    CLICK(IDC_SAVE);
+
+    EXPECT_EQ(READ_BYTES(SETTINGS_FILE()), "[Collection 3]\r\n"
+                                           "zvName=Release build\r\n"
+                                           "zvDate=2004 3 17\r\n"
+                                           "zvTime=5 20 0 0\r\n"
+                                           "zvSetC=1\r\n"
+                                           "F1=" + app + "\r\n"
+                                           "F2=" + readme + "\r\n");
+    EXPECT_EQ(SLOT_ENTRY(2), "Release build");
+    EXPECT_EQ(SELECTED_SLOT(), 2);
+    EXPECT_TRUE(g_boxesSeen.empty());
+    CLOSE_MAIN_WINDOW();
+}
+
+struct NAME_CASE {
+    const char *name;
+    std::string typed, line;
+    std::string entryNow, entryAfterRestart, nameBoxAfterRestart;
+};
+void PrintTo(const NAME_CASE &c, std::ostream *os) { *os << c.name; }
+
+// Like the platform's profile writer, the settings engine drops the leading
+// blanks of a value it writes; the trailing ones stay in the file.
+const NAME_CASE NAMES[] = {
+    {"Plain", "Release build", "zvName=Release build", "Release build", "Release build", "Release build"},
+    {"Empty", "", "zvName=", "", "Collection 3", "Collection 3"},
+    {"BlanksAround", "  Padded  ", "zvName=Padded  ", "  Padded  ", "Padded", "Padded"},
+    {"Long", std::string(300, 'n'), "zvName=" + std::string(300, 'n'), std::string(300, 'n'), std::string(259, 'n'),
+     std::string(259, 'n')},
+};
+
+class SavedName : public ::testing::TestWithParam<NAME_CASE> {};
+
+TEST_P(SavedName, IsWrittenWholeListedAsTypedAndReadBackTrimmedAndCut)
+{
+    const NAME_CASE &c = GetParam();
+    START_WITHOUT_FILE();
+    SELECT_SLOT(2);
+    REPLACE_NAME(c.typed);
+    CLICK(IDC_SAVE);
+    EXPECT_NE(READ_BYTES(SETTINGS_FILE()).find("\r\n" + c.line + "\r\n"), std::string::npos);
+    EXPECT_EQ(SLOT_ENTRY(2), c.entryNow);
+    // Loading again in this run takes the name from the list entry.
+    SELECT_SLOT(2);
+    EXPECT_EQ(TEXT_OF(IDC_NAME), c.entryNow.substr(0, 259));
+    CLOSE_MAIN_WINDOW();
+
+    START_MAIN_WINDOW(g_folder);
+    EXPECT_EQ(SLOT_ENTRY(2), c.entryAfterRestart);
+    SELECT_SLOT(2);
+    EXPECT_EQ(TEXT_OF(IDC_NAME), c.nameBoxAfterRestart);
+    CLOSE_MAIN_WINDOW();
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SavedName, ::testing::ValuesIn(NAMES),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Save, UnnamedSlotShowsItsSectionNameAndSavesIt)
+{
+    START_WITHOUT_FILE();
+    SELECT_SLOT(6);
+    EXPECT_EQ(TEXT_OF(IDC_NAME), "Collection 7");
+    EXPECT_EQ(g_changesPending, 0);
+    EXPECT_NE(SAVE_COLLECTION(6), 0);
+    EXPECT_EQ(STORED("Collection 7", "zvName"), "Collection 7");
+    EXPECT_EQ(STORED("Collection 7", "zvSetC"), "1");
+    CLOSE_MAIN_WINDOW();
+}
+
+TEST(Save, MillisecondsOfTheTimePickerMakeTheRoundTrip)
+{
+    START_WITHOUT_FILE();
+    SELECT_SLOT(0);
+    SET_PICKER(IDC_DATE, MAKE_TIME(2004, 3, 17, 1, 2, 3));
+    SET_PICKER(IDC_TIME, MAKE_TIME(1999, 1, 1, 14, 30, 5, 250));
+    CLICK(IDC_SAVE);
+    EXPECT_EQ(STORED("Collection 1", "zvDate"), "2004 3 17");
+    EXPECT_EQ(STORED("Collection 1", "zvTime"), "14 30 5 250");
+    CLOSE_MAIN_WINDOW();
+
+    START_MAIN_WINDOW(g_folder);
+    SELECT_SLOT(0);
+    SYSTEMTIME t = PICKER(IDC_TIME);
+    EXPECT_EQ(t.wHour, 14);
+    EXPECT_EQ(t.wMinute, 30);
+    EXPECT_EQ(t.wSecond, 5);
+    EXPECT_EQ(t.wMilliseconds, 250);
+    SYSTEMTIME d = PICKER(IDC_DATE);
+    EXPECT_EQ(d.wYear, 2004);
+    EXPECT_EQ(d.wMonth, 3);
+    EXPECT_EQ(d.wDay, 17);
+    CLOSE_MAIN_WINDOW();
+}
+
+// Stored paths: a missing file gives no row, a value without "\" is
+// skipped, a path stored twice gives two rows, and the keys stop at the
+// first gap. The save then rewrites the keys up to that gap only.
+TEST(Save, RowsComeFromTheStoredPathsAndTheSaveRewritesTheirKeys)
+{
+    std::string folder = NEW_TEST_FOLDER();
+    std::string a = folder + "a.txt", b = folder + "b.txt";
+    WRITE_BYTES(a, "a");
+    WRITE_BYTES(b, "bb");
+    g_folder = folder;
+    START_MAIN_WINDOW(g_folder, ("[Collection 1]\r\nF1=" + a + "\r\nF2=" + folder + "gone.txt\r\nF3=noslash\r\nF4=" + a +
+                                 "\r\nF6=" + b + "\r\n").c_str());
+    SELECT_SLOT(0);
+    ASSERT_EQ(g_fileCount, 2);
+    EXPECT_EQ(ROW_PATH(g_fileRows[0]), a);
+    EXPECT_EQ(ROW_PATH(g_fileRows[1]), a);
+    CLICK(IDC_SET_CREATED);
+    CLICK(IDC_SET_CREATED);
+    CLICK(IDC_SAVE);
+    const char *S = "Collection 1";
+    EXPECT_EQ(STORED(S, "F1"), a);
+    EXPECT_EQ(STORED(S, "F2"), a);
+    EXPECT_EQ(STORED(S, "F3"), "(none)");
+    EXPECT_EQ(STORED(S, "F4"), "(none)");
+    EXPECT_EQ(STORED(S, "F6"), b);
+    CLOSE_MAIN_WINDOW();
+}
+
+// --- loading ----------------------------------------------------------------
+
+struct TIME_CASE {
+    const char *name;
+    std::string keys;
+    bool now;              // both pickers at the current local time
+    int year, month, day, hour, minute, second, ms;
+};
+void PrintTo(const TIME_CASE &c, std::ostream *os) { *os << c.name; }
+
+const TIME_CASE TIMES[] = {
+    {"DateAndTime", "zvDate=2004 3 17\r\nzvTime=14 30 0 0\r\n", false, 2004, 3, 17, 14, 30, 0, 0},
+    {"DateWithoutTime", "zvDate=2004 3 17\r\n", false, 2004, 3, 17, 0, 0, 0, 0},
+    {"TimeWithoutDate", "zvTime=14 30 0 0\r\n", true, 0, 0, 0, 0, 0, 0, 0},
+    {"EmptyDate", "zvDate=\r\nzvTime=14 30 0 0\r\n", true, 0, 0, 0, 0, 0, 0, 0},
+    {"BlanksAround", "zvDate=  2004 3 17  \r\nzvTime= 9 5 7 250 \r\n", false, 2004, 3, 17, 9, 5, 7, 250},
+    {"Milliseconds", "zvDate=2004 3 17\r\nzvTime=14 30 5 250\r\n", false, 2004, 3, 17, 14, 30, 5, 250},
+};
+
+int64_t SECONDS_OF(const SYSTEMTIME &t)
+{
+    FILETIME f;
+    SystemTimeToFileTime(&t, &f);
+    return (int64_t)(((uint64_t)f.dwHighDateTime << 32 | f.dwLowDateTime) / 10000000);
+}
+
+class StoredTime : public ::testing::TestWithParam<TIME_CASE> {};
+
+TEST_P(StoredTime, GoesIntoBothPickers)
+{
+    const TIME_CASE &c = GetParam();
+    START("[Collection 2]\r\nzvName=Second\r\n" + c.keys);
+    SYSTEMTIME before, after;
+    GetLocalTime(&before);
+    SELECT_SLOT(1);
+    GetLocalTime(&after);
+    SYSTEMTIME d = PICKER(IDC_DATE), t = PICKER(IDC_TIME);
+    if (c.now) {
+        for (const SYSTEMTIME &p : {d, t}) {
+            EXPECT_GE(SECONDS_OF(p), SECONDS_OF(before) - 1);
+            EXPECT_LE(SECONDS_OF(p), SECONDS_OF(after) + 1);
+        }
+    } else {
+        EXPECT_EQ(d.wYear, c.year);
+        EXPECT_EQ(d.wMonth, c.month);
+        EXPECT_EQ(d.wDay, c.day);
+        EXPECT_EQ(t.wHour, c.hour);
+        EXPECT_EQ(t.wMinute, c.minute);
+        EXPECT_EQ(t.wSecond, c.second);
+        EXPECT_EQ(t.wMilliseconds, c.ms);
+    }
+    EXPECT_EQ(g_changesPending, 0);
+    CLOSE_MAIN_WINDOW();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, StoredTime, ::testing::ValuesIn(TIMES),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct SETC_CASE {
+    const char *name;
+    const char *before, *value;   // zvSetC lines of the slot shown before and of the slot loaded
+    int check;
+};
+void PrintTo(const SETC_CASE &c, std::ostream *os) { *os << c.name; }
+
+const SETC_CASE SETCS[] = {
+    {"MissingTicks", "zvSetC=0\r\n", "", BST_CHECKED},
+    {"ZeroClears", "zvSetC=1\r\n", "zvSetC=0\r\n", BST_UNCHECKED},
+    {"OneTicks", "zvSetC=0\r\n", "zvSetC=1\r\n", BST_CHECKED},
+    {"EmptyKeepsClear", "zvSetC=0\r\n", "zvSetC=\r\n", BST_UNCHECKED},
+    {"EmptyKeepsTicked", "zvSetC=1\r\n", "zvSetC=\r\n", BST_CHECKED},
+    {"BlanksAroundZero", "zvSetC=1\r\n", "zvSetC= 0 \r\n", BST_UNCHECKED},
+};
+
+class StoredOption : public ::testing::TestWithParam<SETC_CASE> {};
+
+TEST_P(StoredOption, SetsTheCheckBoxOrLeavesIt)
+{
+    const SETC_CASE &c = GetParam();
+    START(std::string("[Collection 1]\r\nzvName=One\r\n") + c.before + "[Collection 2]\r\nzvName=Two\r\n" + c.value);
+    SELECT_SLOT(0);
+    SELECT_SLOT(1);
+    EXPECT_EQ(CHECK_STATE(), c.check);
+    EXPECT_EQ(g_changesPending, 0);
+    CLOSE_MAIN_WINDOW();
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, StoredOption, ::testing::ValuesIn(SETCS),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// --- switching with unsaved edits ---------------------------------------------
+
+const std::string TWO_AND_FIVE =
+    "[Collection 2]\r\nzvName=Second\r\nzvDate=2004 3 17\r\nzvTime=5 20 0 0\r\nzvSetC=1\r\n"
+    "[Collection 5]\r\nzvName=Fifth\r\nzvDate=2001 2 3\r\nzvTime=4 5 6 0\r\nzvSetC=0\r\n";
+
+// Slot 2 on show with its name and option edited.
+std::string EDIT_SLOT_2()
+{
+    START(TWO_AND_FIVE);
+    SELECT_SLOT(1);
+    REPLACE_NAME("Second edited");
+    CLICK(IDC_SET_CREATED);
+    return "Second edited";
+}
+
+struct SWITCH_CASE {
+    const char *name;
+    int answer;
+    bool byArrowKey;      // else a click on entry 4
+    int target;
+    const char *shownName;
+};
+void PrintTo(const SWITCH_CASE &c, std::ostream *os) { *os << c.name; }
+
+const SWITCH_CASE SWITCHES[] = {
+    {"ClickYes", IDYES, false, 4, "Fifth"},
+    {"ClickNo", IDNO, false, 4, "Fifth"},
+    {"ArrowKeyYes", IDYES, true, 2, "Collection 3"},
+    {"ArrowKeyNo", IDNO, true, 2, "Collection 3"},
+};
+
+void MOVE_TO(bool byArrowKey, int target)
+{
+    if (byArrowKey) PRESS_KEY(ITEM(IDC_COLLECTIONS), VK_DOWN);
+    else SELECT_SLOT(target);
+}
+
+class Switching : public ::testing::TestWithParam<SWITCH_CASE> {};
+
+TEST_P(Switching, AsksThenSavesTheSlotOnShowOrDropsTheEditsAndShowsTheNewOne)
+{
+    const SWITCH_CASE &c = GetParam();
+    std::string edited = EDIT_SLOT_2();
+    std::string before = READ_BYTES(SETTINGS_FILE());
+    ANSWER_BOXES_WITH({c.answer});
+
+    MOVE_TO(c.byArrowKey, c.target);
+
+    ASSERT_EQ(g_boxesSeen.size(), 1u);
+    EXPECT_EQ(g_boxesSeen[0].caption, MESSAGE_TITLE);
+    EXPECT_EQ(g_boxesSeen[0].text, QUESTION);
+    EXPECT_TRUE(g_boxesSeen[0].expected);
+    if (c.answer == IDYES) {
+        EXPECT_EQ(STORED("Collection 2", "zvName"), edited);
+        EXPECT_EQ(STORED("Collection 2", "zvSetC"), "0");
+        EXPECT_EQ(STORED("Collection 2", "zvDate"), "2004 3 17");
+        EXPECT_EQ(STORED("Collection 2", "zvTime"), "5 20 0 0");
+        EXPECT_EQ(SLOT_ENTRY(1), edited);
+    } else {
+        EXPECT_EQ(READ_BYTES(SETTINGS_FILE()), before);
+        EXPECT_EQ(SLOT_ENTRY(1), "Second");
+    }
+    EXPECT_EQ(SELECTED_SLOT(), c.target);
+    EXPECT_EQ(g_currentCollection, c.target);
+    EXPECT_EQ(TEXT_OF(IDC_NAME), c.shownName);
+    EXPECT_EQ(g_changesPending, 0);
+    EXPECT_FALSE(ENABLED(IDC_SAVE));
+    EXPECT_TRUE(ENABLED(IDC_COLLECTIONS));
+    CLOSE_MAIN_WINDOW();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, Switching, ::testing::ValuesIn(SWITCHES),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+class FailedSaveOnSwitching : public ::testing::TestWithParam<SWITCH_CASE> {};
+
+TEST_P(FailedSaveOnSwitching, ReportsItAndStaysOnTheSlotOnShow)
+{
+    const SWITCH_CASE &c = GetParam();
+    std::string edited = EDIT_SLOT_2();
+    std::string before = READ_BYTES(SETTINGS_FILE());
+    HANDLE holder = HOLD_SETTINGS_FILE();
+    ANSWER_BOXES_WITH({IDYES, IDOK});
+
+    MOVE_TO(c.byArrowKey, c.target);
+
+    ASSERT_EQ(g_boxesSeen.size(), 2u);
+    EXPECT_EQ(g_boxesSeen[0].text, QUESTION);
+    EXPECT_EQ(g_boxesSeen[1].caption, MESSAGE_TITLE);
+    EXPECT_EQ(g_boxesSeen[1].text, FAILURE_TEXT());
+    EXPECT_EQ(SELECTED_SLOT(), 1);
+    EXPECT_EQ(g_currentCollection, 1);
+    EXPECT_EQ(TEXT_OF(IDC_NAME), edited);
+    EXPECT_EQ(CHECK_STATE(), BST_UNCHECKED);
+    EXPECT_EQ(g_changesPending, -1);
+    EXPECT_TRUE(ENABLED(IDC_SAVE));
+    EXPECT_TRUE(ENABLED(IDC_COLLECTIONS));
+    EXPECT_EQ(g_loading, 0);
+    EXPECT_EQ(READ_BYTES(SETTINGS_FILE()), before);
+
+    // With the file writable again the same move saves and switches.
+    CloseHandle(holder);
+    ANSWER_BOXES_WITH({IDYES});
+    MOVE_TO(c.byArrowKey, c.target);
+    EXPECT_EQ(g_boxesSeen.size(), 3u);
+    EXPECT_EQ(STORED("Collection 2", "zvName"), edited);
+    EXPECT_EQ(g_currentCollection, c.target);
+    EXPECT_EQ(TEXT_OF(IDC_NAME), c.shownName);
+    CLOSE_MAIN_WINDOW();
+}
+
+const SWITCH_CASE FAILED_SWITCHES[] = {
+    {"Click", IDYES, false, 4, "Fifth"},
+    {"ArrowKey", IDYES, true, 2, "Collection 3"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Moves, FailedSaveOnSwitching, ::testing::ValuesIn(FAILED_SWITCHES),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The reload after stamping loads the slot on show: a Yes saves it first and
+// the slot stays the selected entry with its saved name.
+struct RELOAD_CASE {
+    const char *name;
+    bool fileHeld;
+    int32_t loaded, flagAfter;
+};
+void PrintTo(const RELOAD_CASE &c, std::ostream *os) { *os << c.name; }
+
+const RELOAD_CASE RELOADS[] = {
+    {"Saved", false, 1, 0},
+    {"SaveFails", true, 0, -1},
+};
+
+class ReloadOnShow : public ::testing::TestWithParam<RELOAD_CASE> {};
+
+TEST_P(ReloadOnShow, KeepsTheSlotSelectedWithTheEditedName)
+{
+    const RELOAD_CASE &c = GetParam();
+    std::string edited = EDIT_SLOT_2();
+    std::string before = READ_BYTES(SETTINGS_FILE());
+    HANDLE holder = c.fileHeld ? HOLD_SETTINGS_FILE() : INVALID_HANDLE_VALUE;
+    ANSWER_BOXES_WITH({IDYES, IDOK});
+
+    EXPECT_EQ(LOAD_COLLECTION(1), c.loaded);
+    PUMP();
+
+    EXPECT_EQ(g_boxesSeen.size(), c.fileHeld ? 2u : 1u);
+    EXPECT_EQ(SELECTED_SLOT(), 1);
+    EXPECT_EQ(TEXT_OF(IDC_NAME), edited);
+    EXPECT_EQ(SLOT_ENTRY(1), edited);
+    EXPECT_EQ(g_changesPending, c.flagAfter);
+    if (c.fileHeld) {
+        EXPECT_EQ(READ_BYTES(SETTINGS_FILE()), before);
+    } else {
+        EXPECT_EQ(STORED("Collection 2", "zvName"), edited);
+    }
+    if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+    CLOSE_MAIN_WINDOW();
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, ReloadOnShow, ::testing::ValuesIn(RELOADS),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
