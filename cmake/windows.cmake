@@ -56,7 +56,7 @@ if(ZELVAN_TESTS)
     foreach(script ${E2E_TESTS})
         get_filename_component(name ${script} NAME_WE)
         add_test(NAME e2e_${name} COMMAND bash ${script} $<TARGET_FILE:zelvan> ${CMAKE_BINARY_DIR})
-        set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE
+        set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE SKIP_RETURN_CODE 77
             ENVIRONMENT "ZELVAN_BUILD=${CMAKE_BINARY_DIR}")
     endforeach()
     file(GLOB E2E_DRIVERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.cpp)

@@ -91,3 +91,6 @@ std::string HELP_TEXT();
 /* stamp/stamp_win.cpp: stamping the files of the collection on show */
 void STAMP_COLLECTION();
 int32_t STAMP_FILE(const std::string &path, int32_t setCreated);
+// A local date and time as UTC under the time-zone rules of that date (the
+// inverse of the row's modified-time text); nonzero on success.
+int32_t LOCAL_STAMP_TO_FILETIME(const SYSTEMTIME &local, FILETIME &utc);

@@ -23,11 +23,9 @@ head -c 300 /dev/zero >"$DATA/app.exe"       # 300 bytes
 touch -d '2001-01-01 12:00:00' "$DATA"/*
 DATA_WIN=$(winpath "$DATA")
 
-# The stamp is local time converted with the bias in force now (not the one
-# of the stamped date), so the expected instant uses today's offset.
-offset=$(date +%z)
-offset_s=$(( ${offset:0:1}1 * (10#${offset:1:2} * 3600 + 10#${offset:3:2} * 60) ))
-stamp_epoch=$(( $(date -u -d '2004-03-17 05:20:00' +%s) - offset_s ))
+# The stamp is 05:20 local time under the time-zone rules of the stamped
+# date itself, whatever the season of the run.
+stamp_epoch=$(date -d '2004-03-17 05:20:00' +%s)
 
 expect_section() {   # expect_section EXPECTED_TEXT WHAT
     local seen
@@ -105,7 +103,7 @@ done <<<"$rows"
 
 for f in readme.txt setup.ini app.exe; do
     seen=$(stat -c %Y "$DATA/$f")
-    [ "$seen" = "$stamp_epoch" ] || fail "$f last written $(date -d @"$seen" '+%F %T %Z'), expected $(date -d @"$stamp_epoch" '+%F %T %Z') (17 March 2004 05:20 at today's offset $offset)"
+    [ "$seen" = "$stamp_epoch" ] || fail "$f last written $(date -d @"$seen" '+%F %T %Z'), expected $(date -d @"$stamp_epoch" '+%F %T %Z') (17 March 2004 05:20 local)"
 done
 zdrive file-time "$DATA_WIN\\readme.txt" modified "2004-03-17 05:20:00" ";" \
        file-time "$DATA_WIN\\setup.ini" modified "2004-03-17 05:20:00" ";" \

@@ -1,0 +1,591 @@
+// Stamping real files in a fresh folder through the program's own window:
+// the times each file gets (read back with GetFileTime and FindFirstFileA),
+// the questions and failure messages and their order, the reload, and the
+// conversion of a local stamp in winter and in summer in two zones.
+#include "stamp_support.h"
+#include "filelist.h"
+#include "filerow_win.h"
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char CONFIRM[] = "Set given date and time to the file(s) in selected collection?";
+const char ACTIVE[] = "File is active!";
+
+// Times every test file starts with, far from any stamp used here.
+const FILE_TIMES OLD = {UTC_FILETIME(2001, 2, 3, 4, 5, 6), UTC_FILETIME(2002, 3, 4, 5, 6, 7),
+                        UTC_FILETIME(2003, 4, 5, 6, 7, 8)};
+
+// The stamp of SLOT_SETTINGS's default collection: 17 March 2004, 05:20.
+const SYSTEMTIME STORED_STAMP = MAKE_TIME(2004, 3, 17, 5, 20);
+
+std::string BOX(const std::string &caption, const std::string &text) { return caption + " | " + text; }
+std::string QUESTION() { return BOX(MESSAGE_TITLE, CONFIRM); }
+std::string FAILURE_BOX(const std::string &path) { return BOX(ACTIVE, "Could not set date and time to " + path); }
+
+std::vector<std::string> BOXES_SEEN()
+{
+    std::vector<std::string> seen;
+    for (const SEEN_BOX &b : g_boxesSeen) seen.push_back(BOX(b.caption, b.text) + (b.expected ? "" : " (unanswered)"));
+    return seen;
+}
+
+bool SAME_LOCAL_TIME(const SYSTEMTIME &a, const SYSTEMTIME &b)
+{
+    return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay && a.wHour == b.wHour &&
+           a.wMinute == b.wMinute && a.wSecond == b.wSecond && a.wMilliseconds == b.wMilliseconds;
+}
+
+// A file time as the rows show it: the user's short date, two blanks, the
+// 24-hour time without seconds.
+std::string ROW_TEXT(const SYSTEMTIME &local)
+{
+    char d[64] = "", h[64] = "";
+    GetDateFormatA(0, DATE_SHORTDATE, &local, nullptr, d, sizeof d);
+    GetTimeFormatA(0, TIME_NOSECONDS | TIME_FORCE24HOURFORMAT, &local, nullptr, h, sizeof h);
+    return std::string(d) + "  " + h;
+}
+
+enum ZONE { OTHER_ZONE, BERLIN, NEW_YORK };
+
+ZONE CURRENT_ZONE()
+{
+    TIME_ZONE_INFORMATION tz;
+    GetTimeZoneInformation(&tz);
+    if (tz.Bias == -60 && tz.DaylightBias == -60 && tz.DaylightDate.wMonth == 3 && tz.StandardDate.wMonth == 10)
+        return BERLIN;
+    if (tz.Bias == 300 && tz.DaylightBias == -60 && tz.DaylightDate.wMonth == 3 && tz.StandardDate.wMonth == 11)
+        return NEW_YORK;
+    return OTHER_ZONE;
+}
+
+class StampTest : public ::testing::Test {
+protected:
+    std::string folder;   // ends in "\"
+    FILE_TIMES kept;      // OLD as this file system keeps it
+
+    void SetUp() override
+    {
+        folder = NEW_TEST_FOLDER();
+        std::string probe = MAKE_STAMPED_FILE(folder, "old_probe.tmp", OLD);
+        kept = READ_TIMES(probe);
+        DeleteFileA(probe.c_str());
+    }
+
+    void TearDown() override
+    {
+        g_whileBoxOpen = nullptr;
+        CLOSE_MAIN_WINDOW();
+    }
+
+    std::vector<std::string> MAKE_FILES(std::initializer_list<const char *> names)
+    {
+        std::vector<std::string> paths;
+        for (const char *name : names) paths.push_back(MAKE_STAMPED_FILE(folder, name, OLD));
+        return paths;
+    }
+
+    void RESET_TIMES(const std::vector<std::string> &paths)
+    {
+        for (const std::string &p : paths) SET_TIMES(p, OLD);
+    }
+
+    // The window on a settings file whose slot 1 holds these files, with
+    // that slot selected as a user's click would select it.
+    void OPEN_SLOT(const std::string &settings)
+    {
+        START_MAIN_WINDOW(folder, settings.c_str());
+        SELECT_SLOT(0);
+        WATCH_BOXES();
+    }
+
+    void STAMP(std::initializer_list<int> answers)
+    {
+        g_boxesSeen.clear();
+        g_boxMoments.clear();
+        ANSWER_BOXES_WITH(answers);
+        STAMP_COLLECTION();
+        PUMP();
+    }
+
+    std::string FIELD(int row, int n) { return std::string(ROW_FIELD(g_fileRows[(size_t)row], n)); }
+
+    // All three times as the file was made (a creation time the file system
+    // does not keep reads back as it always does there).
+    void EXPECT_UNTOUCHED(const std::string &path)
+    {
+        FILE_TIMES t = READ_TIMES(path);
+        EXPECT_EQ(TICKS(t.write), TICKS(kept.write)) << path << ": written " << SHOW_TIME(t.write);
+        EXPECT_EQ(TICKS(t.access), TICKS(kept.access)) << path << ": accessed " << SHOW_TIME(t.access);
+        EXPECT_EQ(TICKS(t.creation), TICKS(kept.creation)) << path << ": created " << SHOW_TIME(t.creation);
+    }
+};
+
+void EXPECT_WRITE_TIME(const std::string &path, const SYSTEMTIME &local)
+{
+    FILE_TIMES t = READ_TIMES(path);
+    EXPECT_TRUE(SAME_LOCAL_TIME(LOCAL_OF(t.write), local))
+        << path << ": " << SHOW_TIME(LOCAL_OF(t.write)) << " instead of " << SHOW_TIME(local);
+    EXPECT_EQ(TICKS(FOUND_WRITE_TIME(path)), TICKS(t.write)) << path;
+}
+
+// --- The conversion ------------------------------------------------------
+
+struct ZONE_CASE {
+    ZONE zone;
+    SYSTEMTIME local;
+    SYSTEMTIME utc;
+};
+
+const ZONE_CASE ZONE_CASES[] = {
+    // Berlin: UTC+1 in winter, UTC+2 from the last Sunday of March to the last of October.
+    {BERLIN, MAKE_TIME(2004, 3, 17, 5, 20), MAKE_TIME(2004, 3, 17, 4, 20)},
+    {BERLIN, MAKE_TIME(2004, 7, 17, 5, 20), MAKE_TIME(2004, 7, 17, 3, 20)},
+    {BERLIN, MAKE_TIME(2004, 1, 1, 0, 30, 15), MAKE_TIME(2003, 12, 31, 23, 30, 15)},
+    {BERLIN, MAKE_TIME(2021, 3, 28, 1, 30), MAKE_TIME(2021, 3, 28, 0, 30)},   // last winter hour
+    {BERLIN, MAKE_TIME(2021, 3, 28, 3, 30), MAKE_TIME(2021, 3, 28, 1, 30)},   // first summer hour
+    {BERLIN, MAKE_TIME(2021, 10, 31, 3, 30), MAKE_TIME(2021, 10, 31, 2, 30)}, // winter again
+    // New York: UTC-5 in winter, UTC-4 in summer.
+    {NEW_YORK, MAKE_TIME(2004, 1, 17, 5, 20), MAKE_TIME(2004, 1, 17, 10, 20)},
+    {NEW_YORK, MAKE_TIME(2004, 7, 17, 5, 20), MAKE_TIME(2004, 7, 17, 9, 20)},
+    {NEW_YORK, MAKE_TIME(2004, 12, 31, 22, 0, 59), MAKE_TIME(2005, 1, 1, 3, 0, 59)},
+};
+
+uint64_t UTC_TICKS(const SYSTEMTIME &utc)
+{
+    FILETIME f = {};
+    SystemTimeToFileTime(&utc, &f);
+    return TICKS(f);
+}
+
+const char ZONE_OUT[] = "ZELVAN_ZONE_OUT";
+
+// In a copy started by RUN_IN_ZONE: converts every case and writes the
+// zone's bias and the results to the file named by ZELVAN_ZONE_OUT.
+int CONVERT_FOR_PARENT()
+{
+    char out[MAX_PATH] = "";
+    if (!GetEnvironmentVariableA(ZONE_OUT, out, sizeof out)) return 0;
+    TIME_ZONE_INFORMATION tz;
+    GetTimeZoneInformation(&tz);
+    std::string part = std::string(out) + ".part";
+    FILE *f = fopen(part.c_str(), "w");
+    if (!f) ExitProcess(2);
+    fprintf(f, "%ld\n", tz.Bias);
+    for (const ZONE_CASE &c : ZONE_CASES) {
+        FILETIME utc = {};
+        int32_t ok = LOCAL_STAMP_TO_FILETIME(c.local, utc);
+        fprintf(f, "%d %llu\n", ok, (unsigned long long)TICKS(utc));
+    }
+    fclose(f);
+    MoveFileA(part.c_str(), out);
+    ExitProcess(0);
+}
+
+// Copies of this program started before main: one holds a file for a test,
+// another converts stamps in the zone it was started in.
+[[maybe_unused]] const int g_holdingChild = HOLD_FILE_FOR_PARENT();
+[[maybe_unused]] const int g_zoneChild = CONVERT_FOR_PARENT();
+
+// Wine takes the zone from the Unix environment a process starts with, and a
+// Windows child inherits the parent's unchanged; a Unix child (env, then
+// wine) starts a copy of this program in another zone. Returns false only
+// when no such child can be started (not under Wine); `lines` gets the bias,
+// then one "ok ticks" line per case, and stays empty when the copy wrote
+// nothing.
+bool RUN_IN_ZONE(const char *tzName, const std::string &folder, std::vector<std::string> &lines)
+{
+    char self[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    std::string out = folder + "zone_" + (strchr(tzName, '/') + 1) + ".txt";
+    std::string command = std::string("Z:\\usr\\bin\\env TZ=") + tzName + " " + ZONE_OUT + "=\"" + out + "\" wine \"" +
+                          self + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    lines.clear();
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    // A Unix child's handle is signalled at once: wait for the file instead.
+    for (int i = 0; i < 600 && GetFileAttributesA(out.c_str()) == INVALID_FILE_ATTRIBUTES; i++) Sleep(50);
+    FILE *f = fopen(out.c_str(), "r");
+    if (!f) return true;
+    char line[128];
+    while (fgets(line, sizeof line, f)) lines.push_back(line);
+    fclose(f);
+    return true;
+}
+
+TEST(LocalStampToFiletime, UsesTheRulesOfTheStampedDateInThisZone)
+{
+    ZONE zone = CURRENT_ZONE();
+    if (zone == OTHER_ZONE) GTEST_SKIP() << "needs TZ=Europe/Berlin or TZ=America/New_York";
+    for (const ZONE_CASE &c : ZONE_CASES) {
+        if (c.zone != zone) continue;
+        FILETIME utc = {};
+        ASSERT_NE(LOCAL_STAMP_TO_FILETIME(c.local, utc), 0) << SHOW_TIME(c.local);
+        EXPECT_EQ(TICKS(utc), UTC_TICKS(c.utc)) << SHOW_TIME(c.local) << " gave " << SHOW_TIME(utc);
+        // The rows convert back with the same rules: the chosen time again.
+        EXPECT_TRUE(SAME_LOCAL_TIME(LOCAL_OF(utc), c.local)) << SHOW_TIME(LOCAL_OF(utc));
+    }
+}
+
+TEST(LocalStampToFiletime, WinterAndSummerInBerlinAndNewYork)
+{
+    std::string folder = NEW_TEST_FOLDER();
+    const struct { ZONE zone; const char *tz; long bias; } ZONES[] = {
+        {BERLIN, "Europe/Berlin", -60},
+        {NEW_YORK, "America/New_York", 300},
+    };
+    for (const auto &z : ZONES) {
+        SCOPED_TRACE(z.tz);
+        std::vector<std::string> lines;
+        if (!RUN_IN_ZONE(z.tz, folder, lines)) GTEST_SKIP() << "cannot start a copy of this program in another zone";
+        ASSERT_EQ(lines.size(), 1 + sizeof ZONE_CASES / sizeof ZONE_CASES[0]) << "the copy in " << z.tz << " wrote no answer";
+        ASSERT_EQ(atol(lines[0].c_str()), z.bias) << "the copy did not run in " << z.tz;
+        for (size_t i = 0; i < sizeof ZONE_CASES / sizeof ZONE_CASES[0]; i++) {
+            const ZONE_CASE &c = ZONE_CASES[i];
+            if (c.zone != z.zone) continue;
+            int ok = 0;
+            unsigned long long ticks = 0;
+            ASSERT_EQ(sscanf(lines[i + 1].c_str(), "%d %llu", &ok, &ticks), 2) << lines[i + 1];
+            EXPECT_NE(ok, 0) << SHOW_TIME(c.local);
+            EXPECT_EQ(ticks, UTC_TICKS(c.utc)) << SHOW_TIME(c.local);
+        }
+    }
+}
+
+// --- Times set on the files ---------------------------------------------
+
+TEST_F(StampTest, WriteTimeBecomesTheStampAndAccessTimeStays)
+{
+    std::vector<std::string> files = MAKE_FILES({"a.txt", "b.bin"});
+    OPEN_SLOT(SLOT_SETTINGS(files));
+    for (int check : {BST_CHECKED, BST_UNCHECKED}) {
+        SCOPED_TRACE(check);
+        RESET_TIMES(files);
+        SET_CHECK_QUIETLY(check);
+        STAMP({IDYES});
+        EXPECT_EQ(BOXES_SEEN(), std::vector<std::string>{QUESTION()});
+        for (const std::string &f : files) {
+            EXPECT_WRITE_TIME(f, STORED_STAMP);
+            EXPECT_EQ(TICKS(READ_TIMES(f).access), TICKS(kept.access)) << f;
+        }
+    }
+}
+
+TEST_F(StampTest, CreationTimeOnlyWithTheOption)
+{
+    if (!CREATION_TIME_KEPT(folder))
+        GTEST_SKIP() << "this file system does not keep a creation time set by SetFileTime (Wine on ext4)";
+    std::vector<std::string> files = MAKE_FILES({"a.txt", "b.bin"});
+    OPEN_SLOT(SLOT_SETTINGS(files));
+    for (int check : {BST_CHECKED, BST_UNCHECKED}) {
+        SCOPED_TRACE(check);
+        RESET_TIMES(files);
+        SET_CHECK_QUIETLY(check);
+        STAMP({IDYES});
+        for (const std::string &f : files) {
+            FILE_TIMES t = READ_TIMES(f);
+            EXPECT_EQ(TICKS(t.creation), check == BST_CHECKED ? TICKS(t.write) : TICKS(OLD.creation)) << f;
+        }
+    }
+}
+
+TEST_F(StampTest, ChosenLocalDateAndTimeInWinterAndSummer)
+{
+    // The date picker's own time of day and the time picker's date and
+    // milliseconds are not part of the stamp.
+    struct Case { SYSTEMTIME date, time, local; SYSTEMTIME berlinUtc; const char *clock; };
+    const Case CASES[] = {
+        {MAKE_TIME(2004, 3, 17, 23, 59, 59, 999), MAKE_TIME(2000, 1, 1, 5, 20, 0, 123), MAKE_TIME(2004, 3, 17, 5, 20),
+         MAKE_TIME(2004, 3, 17, 4, 20), "5:20"},
+        {MAKE_TIME(2004, 7, 17), MAKE_TIME(2000, 1, 1, 5, 20, 45, 999), MAKE_TIME(2004, 7, 17, 5, 20, 45),
+         MAKE_TIME(2004, 7, 17, 3, 20, 45), "5:20"},
+        {MAKE_TIME(2004, 1, 1, 12), MAKE_TIME(2011, 11, 11, 0, 30), MAKE_TIME(2004, 1, 1, 0, 30),
+         MAKE_TIME(2003, 12, 31, 23, 30), "0:30"},
+    };
+    std::vector<std::string> files = MAKE_FILES({"stamp.txt"});
+    OPEN_SLOT(SLOT_SETTINGS(files));
+    for (const Case &c : CASES) {
+        SCOPED_TRACE(SHOW_TIME(c.local));
+        SET_STAMP_QUIETLY(c.date, c.time);
+        STAMP({IDYES});
+        EXPECT_EQ(BOXES_SEEN(), std::vector<std::string>{QUESTION()});
+        EXPECT_WRITE_TIME(files[0], c.local);
+        if (CURRENT_ZONE() == BERLIN) {
+            EXPECT_EQ(TICKS(READ_TIMES(files[0]).write), UTC_TICKS(c.berlinUtc));
+        }
+        // The reload rebuilt the row from the disk.
+        ASSERT_EQ(g_fileCount, 1);
+        std::string modified = FIELD(0, 4);
+        EXPECT_EQ(modified, ROW_TEXT(c.local));
+        size_t gap = modified.find("  ");
+        ASSERT_NE(gap, std::string::npos) << modified;
+        std::string clock = modified.substr(gap + 2);
+        if (clock[0] == '0' && clock[1] != ':') clock.erase(0, 1);
+        EXPECT_EQ(clock.compare(0, strlen(c.clock), c.clock), 0) << modified;
+        EXPECT_FALSE(isdigit((unsigned char)clock[strlen(c.clock)])) << modified;
+    }
+}
+
+// --- Questions and what they lead to ------------------------------------
+
+TEST_F(StampTest, NoTouchesNothingAndReloadsNothing)
+{
+    std::vector<std::string> files = MAKE_FILES({"a.txt", "b.txt"});
+    OPEN_SLOT(SLOT_SETTINGS(files));
+    SYSTEMTIME edited = MAKE_TIME(2010, 5, 6, 7, 8);
+    SET_PICKER(IDC_DATE, edited);   // an unsaved edit: a reload would ask about it
+    ASSERT_NE(g_changesPending, 0);
+    STAMP({IDNO});
+    EXPECT_EQ(BOXES_SEEN(), std::vector<std::string>{QUESTION()});
+    ASSERT_EQ(g_boxMoments.size(), 1u);
+    EXPECT_EQ(g_boxMoments[0].owner, g_hDlg);
+    for (const std::string &f : files) EXPECT_UNTOUCHED(f);
+    EXPECT_NE(g_changesPending, 0);
+    SYSTEMTIME shown = PICKER(IDC_DATE);
+    EXPECT_EQ(shown.wYear * 10000 + shown.wMonth * 100 + shown.wDay, 20100506);
+    EXPECT_EQ(g_fileCount, 2);
+}
+
+TEST_F(StampTest, EmptyCollectionAsksNothing)
+{
+    START_MAIN_WINDOW(folder, SLOT_SETTINGS({}).c_str());
+    WATCH_BOXES();
+    STAMP({});   // nothing selected yet
+    SELECT_SLOT(0);
+    ASSERT_EQ(g_fileCount, 0);
+    g_changesPending = -1;   // a reload would ask about it
+    STAMP({});
+    EXPECT_EQ(BOXES_SEEN(), std::vector<std::string>{});
+    EXPECT_NE(g_changesPending, 0);
+}
+
+TEST_F(StampTest, FileDeletedAfterLoadingIsSkippedWithoutAMessage)
+{
+    std::vector<std::string> files = MAKE_FILES({"gone.txt", "kept.txt"});
+    OPEN_SLOT(SLOT_SETTINGS(files));
+    ASSERT_EQ(g_fileCount, 2);
+    ASSERT_TRUE(DeleteFileA(files[0].c_str()));
+    STAMP({IDYES});
+    EXPECT_EQ(BOXES_SEEN(), std::vector<std::string>{QUESTION()});
+    EXPECT_FALSE(FILE_EXISTS(files[0]));
+    EXPECT_WRITE_TIME(files[1], STORED_STAMP);
+    ASSERT_EQ(g_fileCount, 1);
+    EXPECT_EQ(FIELD(0, 1), "kept.txt");
+}
+
+TEST_F(StampTest, FileHeldOpenGivesOneMessageAndTheOthersAreStamped)
+{
+    std::vector<std::string> files = MAKE_FILES({"a.txt", "held.txt", "c.txt"});
+    OPEN_SLOT(SLOT_SETTINGS(files));
+    const struct { const char *by; HELD_FILE (*hold)(const std::string &); } HOLDERS[] = {
+        {"this process", HOLD_HERE},
+        {"another process", HOLD_IN_CHILD},
+        {"a reader that shares it with everyone", HOLD_SHARING_HERE},
+    };
+    for (const auto &holder : HOLDERS) {
+        SCOPED_TRACE(holder.by);
+        RESET_TIMES(files);
+        HELD_FILE held = holder.hold(files[1]);
+        STAMP({IDYES, IDOK});
+        RELEASE(held);
+        EXPECT_EQ(BOXES_SEEN(), (std::vector<std::string>{QUESTION(), FAILURE_BOX(files[1])}));
+        ASSERT_EQ(g_boxMoments.size(), 2u);
+        EXPECT_EQ(g_boxMoments[1].owner, g_hDlg);
+        EXPECT_WRITE_TIME(files[0], STORED_STAMP);
+        EXPECT_UNTOUCHED(files[1]);
+        EXPECT_WRITE_TIME(files[2], STORED_STAMP);
+        EXPECT_EQ(g_fileCount, 3);
+    }
+}
+
+TEST_F(StampTest, ThreeFailingFilesGiveThreeMessagesInListOrder)
+{
+    std::vector<std::string> files = MAKE_FILES({"f0.txt", "f1.txt", "f2.txt", "f3.txt", "f4.txt"});
+    OPEN_SLOT(SLOT_SETTINGS(files));
+    HELD_FILE held[] = {HOLD_HERE(files[0]), HOLD_HERE(files[2]), HOLD_HERE(files[4])};
+    STAMP({IDYES, IDOK, IDOK, IDOK});
+    for (HELD_FILE &h : held) RELEASE(h);
+    EXPECT_EQ(BOXES_SEEN(),
+              (std::vector<std::string>{QUESTION(), FAILURE_BOX(files[0]), FAILURE_BOX(files[2]), FAILURE_BOX(files[4])}));
+    for (int i : {0, 2, 4}) EXPECT_UNTOUCHED(files[(size_t)i]);
+    for (int i : {1, 3}) EXPECT_WRITE_TIME(files[(size_t)i], STORED_STAMP);
+}
+
+TEST_F(StampTest, SameFileTwiceIsStampedBothTimes)
+{
+    // A handle left open by the first stamp would make the second one fail.
+    std::vector<std::string> files = MAKE_FILES({"twice.txt", "other.txt"});
+    OPEN_SLOT(SLOT_SETTINGS({files[0], files[1], files[0]}));
+    ASSERT_EQ(g_fileCount, 3);
+    STAMP({IDYES});
+    EXPECT_EQ(BOXES_SEEN(), std::vector<std::string>{QUESTION()});
+    EXPECT_WRITE_TIME(files[0], STORED_STAMP);
+    EXPECT_WRITE_TIME(files[1], STORED_STAMP);
+    ASSERT_EQ(g_fileCount, 3);
+    for (int row = 0; row < 3; row++) EXPECT_EQ(FIELD(row, 4), ROW_TEXT(STORED_STAMP)) << row;
+}
+
+TEST_F(StampTest, ReadOnlyFileIsReportedAndTheOthersAreStamped)
+{
+    if (READ_ONLY_IS_WRITABLE(folder))
+        GTEST_SKIP() << "this user opens read-only files for writing (root under Wine); "
+                        "tests/e2e/readonly_stamp_test.sh runs this case as another user";
+    std::vector<std::string> files = MAKE_FILES({"a.txt", "readonly.txt", "c.txt"});
+    ASSERT_TRUE(SetFileAttributesA(files[1].c_str(), FILE_ATTRIBUTE_READONLY));
+    OPEN_SLOT(SLOT_SETTINGS(files));
+    STAMP({IDYES, IDOK});
+    EXPECT_EQ(BOXES_SEEN(), (std::vector<std::string>{QUESTION(), FAILURE_BOX(files[1])}));
+    EXPECT_WRITE_TIME(files[0], STORED_STAMP);
+    EXPECT_UNTOUCHED(files[1]);
+    EXPECT_WRITE_TIME(files[2], STORED_STAMP);
+    SetFileAttributesA(files[1].c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// --- When the window is read -------------------------------------------
+
+TEST_F(StampTest, PickersAreReadForEveryFile)
+{
+    std::vector<std::string> files = MAKE_FILES({"a.txt", "held.txt", "c.txt"});
+    OPEN_SLOT(SLOT_SETTINGS(files));
+    const SYSTEMTIME later = MAKE_TIME(2006, 8, 9, 7, 8, 9);
+    g_whileBoxOpen = [&](const BOX_MOMENT &m) {
+        if (m.caption == ACTIVE) SET_STAMP_QUIETLY(later, later);
+    };
+    HELD_FILE held = HOLD_HERE(files[1]);
+    STAMP({IDYES, IDOK});
+    RELEASE(held);
+    EXPECT_EQ(BOXES_SEEN(), (std::vector<std::string>{QUESTION(), FAILURE_BOX(files[1])}));
+    EXPECT_WRITE_TIME(files[0], STORED_STAMP);
+    EXPECT_WRITE_TIME(files[2], later);
+}
+
+TEST_F(StampTest, CheckBoxIsReadOnceForTheWholeRun)
+{
+    if (!CREATION_TIME_KEPT(folder))
+        GTEST_SKIP() << "this file system does not keep a creation time set by SetFileTime (Wine on ext4)";
+    std::vector<std::string> files = MAKE_FILES({"a.txt", "held.txt", "c.txt"});
+    OPEN_SLOT(SLOT_SETTINGS(files));
+    for (int check : {BST_CHECKED, BST_UNCHECKED}) {
+        SCOPED_TRACE(check);
+        RESET_TIMES(files);
+        SET_CHECK_QUIETLY(check);
+        g_whileBoxOpen = [&](const BOX_MOMENT &m) {
+            if (m.caption == ACTIVE) SET_CHECK_QUIETLY(check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+        };
+        HELD_FILE held = HOLD_HERE(files[1]);
+        STAMP({IDYES, IDOK});
+        RELEASE(held);
+        FILE_TIMES last = READ_TIMES(files[2]);
+        EXPECT_EQ(TICKS(last.creation), check == BST_CHECKED ? TICKS(last.write) : TICKS(OLD.creation));
+    }
+}
+
+// --- Unsaved edits ------------------------------------------------------
+
+TEST_F(StampTest, UnsavedEditsAreAskedAboutAfterTheLastFile)
+{
+    const SYSTEMTIME edited = MAKE_TIME(2005, 6, 7, 5, 20);
+    for (int answer : {IDYES, IDNO}) {
+        SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
+        folder = NEW_TEST_FOLDER();
+        std::vector<std::string> files = MAKE_FILES({"a.txt", "b.txt", "added.txt"});
+        OPEN_SLOT(SLOT_SETTINGS({files[0], files[1]}));
+        // Edits since the last save: the date, and a file added to the list.
+        SET_PICKER(IDC_DATE, edited);
+        ADD_FILE_ROW(folder, "added.txt");
+        REFRESH_FILE_LIST(LVSICF_NOINVALIDATEALL);
+        ASSERT_EQ(g_fileCount, 3);
+        ASSERT_NE(g_changesPending, 0);
+        std::string name = TEXT_OF(IDC_NAME);
+
+        std::vector<FILETIME> atQuestion;
+        g_whileBoxOpen = [&](const BOX_MOMENT &m) {
+            if (m.text == "Save recent changes?")
+                for (const std::string &f : files) atQuestion.push_back(READ_TIMES(f).write);
+        };
+        STAMP({IDYES, answer});
+        g_whileBoxOpen = nullptr;
+
+        EXPECT_EQ(BOXES_SEEN(), (std::vector<std::string>{QUESTION(), BOX(MESSAGE_TITLE, "Save recent changes?")}));
+        ASSERT_EQ(atQuestion.size(), files.size());
+        for (size_t i = 0; i < files.size(); i++)
+            EXPECT_TRUE(SAME_LOCAL_TIME(LOCAL_OF(atQuestion[i]), edited)) << files[i] << " not stamped before the question";
+        for (const std::string &f : files) EXPECT_WRITE_TIME(f, edited);   // the added file too
+
+        EXPECT_EQ(SendMessageA(ITEM(IDC_COLLECTIONS), LB_GETCURSEL, 0, 0), 0);
+        EXPECT_EQ(g_changesPending, 0);
+        SYSTEMTIME shown = PICKER(IDC_DATE);
+        std::string settings = READ_BYTES(folder + "zelvan.ini");
+        if (answer == IDYES) {
+            EXPECT_EQ(g_fileCount, 3);
+            EXPECT_EQ(TEXT_OF(IDC_NAME), name);
+            EXPECT_EQ(SLOT_ENTRY(0), name);
+            EXPECT_NE(settings.find("zvDate=2005 6 7"), std::string::npos) << settings;
+            EXPECT_NE(settings.find("F3=" + files[2]), std::string::npos) << settings;
+            EXPECT_EQ(shown.wYear * 10000 + shown.wMonth * 100 + shown.wDay, 20050607);
+            EXPECT_EQ(TEXT_OF(IDC_SUMMARY).rfind("Files in collection: 3 file(s)", 0), 0u) << TEXT_OF(IDC_SUMMARY);
+            EXPECT_TRUE(ENABLED(IDC_STAMP));
+            EXPECT_TRUE(ENABLED(IDC_ADD));
+        } else {
+            // The stored slot again: the added file is gone from the list.
+            ASSERT_EQ(g_fileCount, 2);
+            EXPECT_EQ(FIELD(0, 1), "a.txt");
+            EXPECT_EQ(FIELD(1, 1), "b.txt");
+            EXPECT_EQ(settings.find("F3="), std::string::npos) << settings;
+            EXPECT_EQ(shown.wYear * 10000 + shown.wMonth * 100 + shown.wDay, 20040317);
+        }
+        CLOSE_MAIN_WINDOW();
+    }
+}
+
+// --- One file -------------------------------------------------------------
+
+TEST_F(StampTest, PathsThatFailTheExistenceTestOrTheOpen)
+{
+    START_MAIN_WINDOW(folder, SLOT_SETTINGS({}).c_str());
+    SET_STAMP_QUIETLY(STORED_STAMP, STORED_STAMP);
+    std::string file = MAKE_STAMPED_FILE(folder, "a.txt", OLD);
+    // A file whose path is 255 characters long: the existence test sees no
+    // more than that, the open sees the whole path.
+    std::string longFile = MAKE_STAMPED_FILE(folder, std::string(255 - folder.size(), 'n'), OLD);
+    ASSERT_EQ(longFile.size(), 255u);
+    std::string folderPath = folder.substr(0, folder.size() - 1);
+
+    struct Case { const char *what; std::string path; bool stamped, reported; };
+    const Case CASES[] = {
+        {"an existing file", file, true, false},
+        {"blanks after it", file + "  ", true, false},
+        {"blanks before it: found, but not opened", "  " + file, false, true},
+        {"a missing file", folder + "missing.txt", false, false},
+        {"a wildcard that matches", folder + "*.txt", false, false},
+        {"a single-character wildcard", folder + "?.txt", false, false},
+        {"empty", "", false, true},
+        {"blanks only", "   ", false, true},
+        {"a folder", folderPath, false, true},
+        {"found in its first 255 characters only", longFile + "xy", false, true},
+        {"missing in its first 255 characters", folder + std::string(290, 'q'), false, false},
+    };
+    for (const Case &c : CASES) {
+        SCOPED_TRACE(c.what);
+        g_boxesSeen.clear();
+        if (c.reported) ANSWER_BOXES_WITH({IDOK});
+        int32_t result = STAMP_FILE(c.path, BST_CHECKED);
+        PUMP();
+        EXPECT_EQ(result != 0, c.stamped);
+        std::vector<std::string> expected;
+        if (c.reported) expected.push_back(FAILURE_BOX(c.path));
+        EXPECT_EQ(BOXES_SEEN(), expected);
+    }
+    EXPECT_WRITE_TIME(file, STORED_STAMP);
+    EXPECT_UNTOUCHED(longFile);
+}
+
+} // namespace

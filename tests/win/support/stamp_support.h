@@ -1,0 +1,79 @@
+// For the stamping tests: file times set and read back through the platform,
+// the probe for a file system that keeps creation times, settings text for a
+// slot of given files, files held open by this process or by a child, and a
+// second message-box hook that lets a test act while a box is open.
+#pragma once
+#include "harness.h"
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The stamp engine's conversion of a local stamp to a file time (UTC), with
+// the zone's rules for the stamped date (stamp/stamp_win.cpp).
+
+struct FILE_TIMES {
+    FILETIME creation, access, write;
+};
+
+FILETIME UTC_FILETIME(int year, int month, int day, int hour, int minute, int second = 0);
+uint64_t TICKS(const FILETIME &t);
+// The local date and time of a file time, by the zone's rules for that date.
+SYSTEMTIME LOCAL_OF(const FILETIME &t);
+// "2004-03-17 05:20:00.000", for messages.
+std::string SHOW_TIME(const SYSTEMTIME &t);
+std::string SHOW_TIME(const FILETIME &t);
+
+// GetFileTime through a handle that shares everything and asks for
+// attributes only, so reading changes nothing.
+FILE_TIMES READ_TIMES(const std::string &path);
+// The last-write time as the directory entry gives it (FindFirstFileA).
+FILETIME FOUND_WRITE_TIME(const std::string &path);
+void SET_TIMES(const std::string &path, const FILE_TIMES &t);
+// A file with the given times; returns its path.
+std::string MAKE_STAMPED_FILE(const std::string &folder, const std::string &name, const FILE_TIMES &t);
+
+// Whether SetFileTime's creation time survives on this folder's file system
+// (under Wine on ext4 it reads back as the last-write time).
+bool CREATION_TIME_KEPT(const std::string &folder);
+// Whether this process may open a read-only file for writing (root under Wine).
+bool READ_ONLY_IS_WRITABLE(const std::string &folder);
+
+// A settings file whose slot 1 holds the given paths as F1, F2, ... and the
+// given stamp ("2004 3 17", "5 20 0 0", "1").
+std::string SLOT_SETTINGS(const std::vector<std::string> &paths, const char *date = "2004 3 17",
+                          const char *time = "5 20 0 0", const char *setCreated = "1");
+
+// The pickers and the check box set as a program would, without the change
+// notifications a user's edit sends (so nothing counts as an unsaved edit).
+void SET_STAMP_QUIETLY(const SYSTEMTIME &date, const SYSTEMTIME &time);
+void SET_CHECK_QUIETLY(int state);
+
+// A file held open without any sharing until released.
+struct HELD_FILE {
+    HANDLE handle = INVALID_HANDLE_VALUE;    // when held by this process
+    HANDLE process = nullptr, release = nullptr;   // when held by a child
+};
+HELD_FILE HOLD_HERE(const std::string &path);
+// Open for reading by this process, sharing everything with others: an
+// exclusive open must still fail.
+HELD_FILE HOLD_SHARING_HERE(const std::string &path);
+// Starts a copy of this program that only holds the file (see
+// HOLD_FILE_FOR_PARENT) and returns once it has it open.
+HELD_FILE HOLD_IN_CHILD(const std::string &path);
+void RELEASE(HELD_FILE &held);
+// Called before main in every test program: in a copy started by
+// HOLD_IN_CHILD it holds the file and ends the process when told.
+int HOLD_FILE_FOR_PARENT();
+
+// Every message box as it opens, before the harness answers it: its owner
+// and text are kept in g_boxMoments and g_whileBoxOpen (when set) is called.
+struct BOX_MOMENT {
+    std::string caption, text;
+    HWND owner;
+};
+extern std::vector<BOX_MOMENT> g_boxMoments;
+extern std::function<void(const BOX_MOMENT &)> g_whileBoxOpen;
+// Installs the hook; call after START_MAIN_WINDOW so it runs before the
+// harness's own.
+void WATCH_BOXES();
