@@ -4,6 +4,7 @@
 #include "ui.h"
 #include "collection.h"
 #include "filelist.h"
+#include "filerow_win.h"
 #include <vector>
 
 namespace {
@@ -54,6 +55,20 @@ void REPORT_UNSTAMPED(const std::string &path)
     MessageBoxA(g_hDlg, ("Could not set date and time to " + path).c_str(), "File is active!", MB_OK | MB_ICONEXCLAMATION);
 }
 
+// When the reload is refused because the user's Yes could not be saved, the
+// edits stay on show; the rows are still built again from the disk, in
+// their order, so that they show the new times.
+void REBUILD_ROWS(const std::vector<std::string> &paths)
+{
+    RESET_FILE_LIST();
+    for (const std::string &path : paths) {
+        size_t slash = path.rfind('\\');
+        if (slash != std::string::npos) ADD_FILE_ROW(path.substr(0, slash + 1), path.substr(slash + 1));
+    }
+    REFRESH_FILE_LIST(g_fileCount > 0 ? LVSICF_NOINVALIDATEALL : 0);
+    UPDATE_CONTROLS();
+}
+
 } // namespace
 
 // The zone's rules for the stamped date itself, not today's offset, so that
@@ -84,7 +99,8 @@ void STAMP_COLLECTION()
     for (int32_t i = 0; i < g_fileCount; i++) paths.push_back(ROW_PATH(g_fileRows[(size_t)i]));
     for (const std::string &path : paths) STAMP_FILE(path, setCreated);
 
-    LOAD_COLLECTION((int32_t)SendDlgItemMessageA(g_hDlg, IDC_COLLECTIONS, LB_GETCURSEL, 0, 0));
+    if (!LOAD_COLLECTION((int32_t)SendDlgItemMessageA(g_hDlg, IDC_COLLECTIONS, LB_GETCURSEL, 0, 0)))
+        REBUILD_ROWS(paths);
 }
 
 int32_t STAMP_FILE(const std::string &path, int32_t setCreated)

@@ -13,17 +13,28 @@ enum { TEXT_BUFFER = 260, LOAD_PUMPS = 20 };
 
 HWND ITEM(int id) { return GetDlgItem(g_hDlg, id); }
 
+std::string ENTRY_TEXT(HWND list, int32_t index)
+{
+    LRESULT len = SendMessageA(list, LB_GETTEXTLEN, index, 0);
+    if (len == LB_ERR) return std::string();
+    std::vector<char> text((size_t)len + 1, 0);
+    SendMessageA(list, LB_GETTEXT, index, (LPARAM)text.data());
+    return text.data();
+}
+
+void REPLACE_ENTRY(HWND list, int32_t index, const std::string &text)
+{
+    SendMessageA(list, LB_DELETESTRING, index, 0);
+    SendMessageA(list, LB_INSERTSTRING, index, (LPARAM)text.c_str());
+}
+
 // The text of the selected list entry, cut to what a 260-byte buffer holds.
 std::string SELECTED_ENTRY_TEXT()
 {
     HWND list = ITEM(IDC_COLLECTIONS);
     LRESULT sel = SendMessageA(list, LB_GETCURSEL, 0, 0);
     if (sel == LB_ERR) return std::string();
-    LRESULT len = SendMessageA(list, LB_GETTEXTLEN, sel, 0);
-    if (len == LB_ERR) return std::string();
-    std::vector<char> text((size_t)len + 1, 0);
-    SendMessageA(list, LB_GETTEXT, sel, (LPARAM)text.data());
-    return std::string(text.data()).substr(0, TEXT_BUFFER - 1);
+    return ENTRY_TEXT(list, (int32_t)sel).substr(0, TEXT_BUFFER - 1);
 }
 
 std::string WHOLE_TEXT(HWND control)
@@ -134,17 +145,23 @@ int32_t SAVE_COLLECTION(int32_t index)
     if (index < 0) index = 0;
     std::string name = WHOLE_TEXT(ITEM(IDC_NAME));
     HWND list = ITEM(IDC_COLLECTIONS);
-    SendMessageA(list, LB_DELETESTRING, index, 0);
-    SendMessageA(list, LB_INSERTSTRING, index, (LPARAM)name.c_str());
+    std::string oldEntry = ENTRY_TEXT(list, index);
+    REPLACE_ENTRY(list, index, name);
 
     INI_FILE ini;
-    if (!LOAD_FOR_SAVE(ini)) return 0;
+    bool saved = LOAD_FOR_SAVE(ini);
     STAMP_TIME date = PICKER_TIME(IDC_DATE);
     STAMP_TIME time = PICKER_TIME(IDC_TIME);
     int checkState = (int)SendMessageA(ITEM(IDC_SET_CREATED), BM_GETCHECK, 0, 0);
     std::vector<std::string> paths;
     paths.reserve((size_t)(g_fileCount > 0 ? g_fileCount : 0));
     for (int32_t i = 0; i < g_fileCount; i++) paths.push_back(ROW_PATH(g_fileRows[(size_t)i]));
-    WRITE_SLOT(ini, index, name, date, time, checkState, paths);
-    return INI_SAVE(ini, g_settingsPath);
+    if (saved) {
+        WRITE_SLOT(ini, index, name, date, time, checkState, paths);
+        saved = INI_SAVE(ini, g_settingsPath) != 0;
+    }
+    // An entry that showed the unsaved name would later pass it off as
+    // saved once the edits are dropped, since loading reads the name there.
+    if (!saved) REPLACE_ENTRY(list, index, oldEntry);
+    return saved ? 1 : 0;
 }

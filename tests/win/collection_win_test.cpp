@@ -430,6 +430,7 @@ TEST_P(FailedSaveOnSwitching, ReportsItAndStaysOnTheSlotOnShow)
     EXPECT_EQ(SELECTED_SLOT(), 1);
     EXPECT_EQ(g_currentCollection, 1);
     EXPECT_EQ(TEXT_OF(IDC_NAME), edited);
+    EXPECT_EQ(SLOT_ENTRY(1), "Second");
     EXPECT_EQ(CHECK_STATE(), BST_UNCHECKED);
     EXPECT_EQ(g_changesPending, -1);
     EXPECT_TRUE(ENABLED(IDC_SAVE));
@@ -486,7 +487,8 @@ TEST_P(ReloadOnShow, KeepsTheSlotSelectedWithTheEditedName)
     EXPECT_EQ(g_boxesSeen.size(), c.fileHeld ? 2u : 1u);
     EXPECT_EQ(SELECTED_SLOT(), 1);
     EXPECT_EQ(TEXT_OF(IDC_NAME), edited);
-    EXPECT_EQ(SLOT_ENTRY(1), edited);
+    // A failed save keeps the entry at the saved name: the edits may still be dropped.
+    EXPECT_EQ(SLOT_ENTRY(1), c.fileHeld ? "Second" : edited);
     EXPECT_EQ(g_changesPending, c.flagAfter);
     if (c.fileHeld) {
         EXPECT_EQ(READ_BYTES(SETTINGS_FILE()), before);

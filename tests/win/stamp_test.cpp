@@ -546,6 +546,35 @@ TEST_F(StampTest, UnsavedEditsAreAskedAboutAfterTheLastFile)
     }
 }
 
+// A Yes at the reload that cannot be saved keeps the edits on show, and the
+// rows are still built again from the disk so they show the new times.
+TEST_F(StampTest, RefusedReloadKeepsTheEditsAndShowsTheNewTimes)
+{
+    const SYSTEMTIME edited = MAKE_TIME(2005, 6, 7, 5, 20);
+    std::vector<std::string> files = MAKE_FILES({"a.txt", "b.txt"});
+    OPEN_SLOT(SLOT_SETTINGS({files[0], files[1]}));
+    SET_PICKER(IDC_DATE, edited);
+    std::string before = READ_BYTES(folder + "zelvan.ini");
+    // Held open without write or delete sharing, the settings file cannot be replaced.
+    HANDLE holder = CreateFileA((folder + "zelvan.ini").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+
+    STAMP({IDYES, IDYES, IDOK});
+    CloseHandle(holder);
+
+    ASSERT_EQ(g_boxesSeen.size(), 3u);
+    EXPECT_EQ(g_boxesSeen[2].text,
+              "The changes were not saved: the settings file " + folder + "zelvan.ini could not be written.");
+    EXPECT_EQ(READ_BYTES(folder + "zelvan.ini"), before);
+    EXPECT_EQ(g_changesPending, -1);
+    EXPECT_TRUE(ENABLED(IDC_SAVE));
+    SYSTEMTIME shown = PICKER(IDC_DATE);
+    EXPECT_EQ(shown.wYear * 10000 + shown.wMonth * 100 + shown.wDay, 20050607);
+    ASSERT_EQ(g_fileCount, 2);
+    for (int row = 0; row < 2; row++) EXPECT_EQ(FIELD(row, 4), ROW_TEXT(edited)) << row;
+}
+
 // --- One file -------------------------------------------------------------
 
 TEST_F(StampTest, PathsThatFailTheExistenceTestOrTheOpen)
