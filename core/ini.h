@@ -8,15 +8,20 @@
 #include <unordered_map>
 #include <vector>
 
-enum { INI_ANSI = 0, INI_UTF8_BOM = 1, INI_UTF16LE_BOM = 2 };
+enum { INI_ANSI = 0, INI_UTF8_BOM = 1, INI_UTF16LE_BOM = 2, INI_UTF16BE_BOM = 3 };
 enum { INI_VALUE_BUFFER = 260 };   // reads return at most 259 characters
+enum : size_t { INI_NONE = (size_t)-1 };
 
-// One line of the file as it was read (or as a write made it), without its
-// line end; `eol` is the line end that followed it ("" for the last line).
+// One line of the file without its line end. `text` is in the file's parse
+// encoding: the bytes themselves for ANSI and UTF-8 files, UTF-8 for UTF-16
+// files. `raw` holds the bytes of a UTF-16 line as read (line end included)
+// until a write changes the line.
 struct INI_LINE {
     std::string text;
-    std::string eol;
-    bool removed;
+    std::string eol;                  // "\r\n", "\n", "\r", or "" for the last line
+    std::string raw;
+    size_t nextSame = INI_NONE;       // next line of the section with the same key
+    bool removed = false;
 };
 
 struct INI_KEY_INDEX {
@@ -25,17 +30,19 @@ struct INI_KEY_INDEX {
 
 struct INI_SECTION {
     std::string name;                 // as the header gives it, trimmed
-    size_t header;                    // line of the [header]
+    size_t header = INI_NONE;         // line of the [header]; INI_NONE for the lines above the first header
     std::vector<size_t> lines;        // lines that belong to it, in file order
+    std::vector<size_t> trailing;     // the blank lines that ended it when read; new keys go before them
     INI_KEY_INDEX keys;
 };
 
 struct INI_FILE {
-    int encoding;                     // INI_ANSI, INI_UTF8_BOM, INI_UTF16LE_BOM
+    int encoding = INI_ANSI;          // INI_ANSI, INI_UTF8_BOM, INI_UTF16LE_BOM, INI_UTF16BE_BOM
     std::vector<INI_LINE> lines;
-    std::vector<INI_SECTION> sections;
+    std::vector<INI_SECTION> sections;   // [0] holds the lines above the first header
     std::unordered_map<std::string, size_t> sectionIndex;  // upper-cased name -> first section
-    bool dirty;
+    size_t removedLines = 0;          // deleted lines still in `lines`
+    bool dirty = false;
 };
 
 // Parses the raw bytes of a settings file (any encoding the file announces).
@@ -49,7 +56,9 @@ int INI_READ(const INI_FILE &ini, const char *section, const char *key,
              const char *def, char *buf, size_t bufSize = INI_VALUE_BUFFER);
 // Sets key=value, creating the section at the end of the file and the key at
 // the end of its section when needed. A CR, LF or NUL ends the value (and a
-// name), so a value can never start a new key or section.
+// name), so a value can never start a new key or section. A null value
+// deletes the key; a key that could not be read back as itself (one holding
+// "=" or starting with "[") is not written.
 void INI_WRITE(INI_FILE &ini, const char *section, const char *key, const char *value);
 // Removes the first matching key; returns nonzero when a key was removed.
 int INI_DELETE(INI_FILE &ini, const char *section, const char *key);
@@ -61,3 +70,6 @@ int INI_LOAD(INI_FILE &ini, const char *path);
 // place in one step. Returns 1 on success; on failure the old file is left
 // byte for byte and 0 is returned.
 int INI_SAVE(const INI_FILE &ini, const char *path);
+// The temporary file a save writes beside path: "zelvan.ini.~tmp", or, when
+// that would pass 259 characters, path with its last character changed.
+std::string INI_TEMP_PATH(const char *path);

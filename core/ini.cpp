@@ -1,0 +1,566 @@
+// The settings-file engine. The whole file is split into lines once; each
+// section knows its lines and indexes its keys, so a read is two hash
+// lookups and a write touches one line. Reads follow what the platform's
+// private-profile functions return, quirks included; writes change only the
+// line they concern.
+#include "ini.h"
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include "codepage.h"
+
+using std::string;
+using std::string_view;
+
+// The platform trims vertical tab, form feed and Ctrl-Z (the old end-of-file
+// mark) as well as blanks and tabs; nothing beyond ASCII counts as space.
+static bool IS_SPACE(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == 0x1a;
+}
+
+static string_view TRIM_LEFT(string_view s)
+{
+    size_t i = 0;
+    while (i < s.size() && IS_SPACE((unsigned char)s[i])) i++;
+    return s.substr(i);
+}
+
+static string_view TRIM_RIGHT(string_view s)
+{
+    size_t n = s.size();
+    while (n > 0 && IS_SPACE((unsigned char)s[n - 1])) n--;
+    return s.substr(0, n);
+}
+
+static string_view TRIM(string_view s) { return TRIM_RIGHT(TRIM_LEFT(s)); }
+
+static string_view CUT_AT_NUL(string_view s)
+{
+    size_t z = s.find('\0');
+    return z == string_view::npos ? s : s.substr(0, z);
+}
+
+// A name or value handed in by the program ends at its first CR or LF, so it
+// stays on its own line.
+static string_view CUT_LINE(const char *s)
+{
+    if (!s) return string_view();
+    string_view v(s);
+    size_t e = v.find_first_of("\r\n");
+    return e == string_view::npos ? v : v.substr(0, e);
+}
+
+static string UPPER_ASCII(string_view s)
+{
+    string u(s);
+    for (char &c : u)
+        if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+    return u;
+}
+
+static bool IS_ASCII(string_view s)
+{
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+static bool IS_UNICODE(const INI_FILE &ini) { return ini.encoding != INI_ANSI; }
+
+// Lines of Unicode files are parsed as UTF-8; the program talks ANSI.
+static string TO_PARSE(const INI_FILE &ini, string_view ansi)
+{
+    if (!IS_UNICODE(ini) || IS_ASCII(ansi)) return string(ansi);
+    return ANSI_TO_UTF8(string(ansi));
+}
+
+static string TO_ANSI(const INI_FILE &ini, string_view text)
+{
+    if (!IS_UNICODE(ini) || IS_ASCII(text)) return string(text);
+    return UTF8_TO_ANSI(string(text));
+}
+
+// ---- UTF-16 lines -------------------------------------------------------
+
+static void PUT_UTF8(string &out, uint32_t cp)
+{
+    if (cp < 0x80) {
+        out += (char)cp;
+    } else if (cp < 0x800) {
+        out += (char)(0xC0 | (cp >> 6));
+        out += (char)(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += (char)(0xE0 | (cp >> 12));
+        out += (char)(0x80 | ((cp >> 6) & 0x3F));
+        out += (char)(0x80 | (cp & 0x3F));
+    } else {
+        out += (char)(0xF0 | (cp >> 18));
+        out += (char)(0x80 | ((cp >> 12) & 0x3F));
+        out += (char)(0x80 | ((cp >> 6) & 0x3F));
+        out += (char)(0x80 | (cp & 0x3F));
+    }
+}
+
+// A lone surrogate becomes U+FFFD, which reads as "?" like the platform's.
+static string UNITS_TO_UTF8(const uint16_t *u, size_t n)
+{
+    string out;
+    out.reserve(n);
+    for (size_t i = 0; i < n; i++) {
+        uint32_t c = u[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00);
+            i++;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        PUT_UTF8(out, c);
+    }
+    return out;
+}
+
+static void PUT_UNIT(string &out, uint32_t u, bool bigEndian)
+{
+    char lo = (char)(u & 0xFF), hi = (char)(u >> 8);
+    if (bigEndian) { out += hi; out += lo; }
+    else { out += lo; out += hi; }
+}
+
+// Only text this engine built goes this way; a broken sequence gives U+FFFD.
+static string UTF8_TO_UNITS(string_view s, bool bigEndian)
+{
+    string out;
+    out.reserve(s.size() * 2);
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = (unsigned char)s[i];
+        size_t need = c < 0x80 ? 0 : c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2
+                    : c >= 0xF0 && c <= 0xF4 ? 3 : 4;
+        uint32_t cp = 0xFFFD;
+        size_t len = 1;
+        if (need == 0) {
+            cp = c;
+        } else if (need < 4 && s.size() - i > need) {
+            uint32_t v = c & (0x3F >> need);
+            size_t k = 1;
+            while (k <= need && ((unsigned char)s[i + k] & 0xC0) == 0x80)
+                v = (v << 6) | ((unsigned char)s[i + k++] & 0x3F);
+            uint32_t minimum = need == 1 ? 0x80 : need == 2 ? 0x800 : 0x10000;
+            if (k > need && v >= minimum && v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF)) {
+                cp = v;
+                len = need + 1;
+            }
+        }
+        if (cp >= 0x10000) {
+            PUT_UNIT(out, 0xD800 + ((cp - 0x10000) >> 10), bigEndian);
+            PUT_UNIT(out, 0xDC00 + ((cp - 0x10000) & 0x3FF), bigEndian);
+        } else {
+            PUT_UNIT(out, cp, bigEndian);
+        }
+        i += len;
+    }
+    return out;
+}
+
+// ---- one line -----------------------------------------------------------
+
+// A line without "=" still names a key for the platform, one without a
+// value: a read of it gives the default, it hides a later line of the same
+// key, a write gives it a value and a delete removes it.
+enum { LINE_BLANK, LINE_HEADER, LINE_KEY, LINE_NO_VALUE };
+
+struct LINE_PARTS {
+    int kind;
+    string_view name;    // section of a header, key of the other lines
+    string_view value;
+};
+
+// How the platform reads a line: blanks around the line, the section name
+// and the key and value do not count; a header is "[" up to the last "]";
+// otherwise the first "=" splits key and value. A NUL ends a name or value
+// but not the line.
+static LINE_PARTS SPLIT_LINE(string_view text)
+{
+    LINE_PARTS p{LINE_NO_VALUE, string_view(), string_view()};
+    string_view t = TRIM(text);
+    if (t.empty()) {
+        p.kind = LINE_BLANK;
+        return p;
+    }
+    if (t[0] == '[') {
+        size_t close = t.rfind(']');
+        if (close != string_view::npos) {
+            p.kind = LINE_HEADER;
+            p.name = CUT_AT_NUL(TRIM(t.substr(1, close - 1)));
+            return p;
+        }
+    }
+    size_t eq = t.find('=');
+    if (eq == string_view::npos) {
+        p.name = CUT_AT_NUL(t);
+        return p;
+    }
+    p.kind = LINE_KEY;
+    p.name = CUT_AT_NUL(TRIM(t.substr(0, eq)));
+    p.value = CUT_AT_NUL(TRIM(t.substr(eq + 1)));
+    return p;
+}
+
+// ---- parse --------------------------------------------------------------
+
+struct PARSE_STATE {
+    std::vector<size_t> blanks;                       // blank lines not yet placed
+    std::unordered_map<string, size_t> lastSame;      // key -> last duplicate so far
+};
+
+static void END_SECTION(INI_FILE &ini, PARSE_STATE &st)
+{
+    INI_SECTION &sec = ini.sections.back();
+    sec.trailing.insert(sec.trailing.end(), st.blanks.begin(), st.blanks.end());
+    st.blanks.clear();
+    st.lastSame.clear();
+}
+
+static void ADD_LINE(INI_FILE &ini, PARSE_STATE &st, string text, string eol, string raw)
+{
+    size_t idx = ini.lines.size();
+    ini.lines.push_back(INI_LINE());
+    INI_LINE &line = ini.lines.back();
+    line.text = std::move(text);
+    line.eol = std::move(eol);
+    line.raw = std::move(raw);
+
+    LINE_PARTS p = SPLIT_LINE(line.text);
+    if (p.kind == LINE_BLANK) {
+        st.blanks.push_back(idx);
+        return;
+    }
+    if (p.kind == LINE_HEADER) {
+        END_SECTION(ini, st);
+        INI_SECTION sec;
+        sec.name = string(p.name);
+        sec.header = idx;
+        ini.sectionIndex.emplace(UPPER_ASCII(p.name), ini.sections.size());
+        ini.sections.push_back(std::move(sec));
+        return;
+    }
+    INI_SECTION &sec = ini.sections.back();
+    sec.lines.insert(sec.lines.end(), st.blanks.begin(), st.blanks.end());
+    st.blanks.clear();
+    sec.lines.push_back(idx);
+
+    string key = UPPER_ASCII(p.name);
+    auto ins = sec.keys.first.emplace(key, idx);
+    if (ins.second) return;
+    // A later duplicate stays hidden until the keys before it are deleted.
+    auto last = st.lastSame.find(key);
+    size_t prev = last == st.lastSame.end() ? ins.first->second : last->second;
+    ini.lines[prev].nextSame = idx;
+    st.lastSame[key] = idx;
+}
+
+static void RESET(INI_FILE &ini)
+{
+    ini.lines.clear();
+    ini.sections.clear();
+    ini.sectionIndex.clear();
+    ini.removedLines = 0;
+    ini.dirty = false;
+    ini.sections.push_back(INI_SECTION());
+    ini.sectionIndex.emplace(string(), 0);
+}
+
+static void PARSE_BYTES(INI_FILE &ini, PARSE_STATE &st, string_view s)
+{
+    size_t i = 0;
+    while (i < s.size()) {
+        size_t e = s.find_first_of("\r\n", i);
+        if (e == string_view::npos) {
+            ADD_LINE(ini, st, string(s.substr(i)), string(), string());
+            break;
+        }
+        size_t eolLen = s[e] == '\r' && e + 1 < s.size() && s[e + 1] == '\n' ? 2 : 1;
+        ADD_LINE(ini, st, string(s.substr(i, e - i)), string(s.substr(e, eolLen)), string());
+        i = e + eolLen;
+    }
+}
+
+static void PARSE_UTF16(INI_FILE &ini, PARSE_STATE &st, string_view s, bool bigEndian)
+{
+    // An odd last byte reads as a unit whose other byte is 0 (the platform
+    // reads past the end of the file there).
+    std::vector<uint16_t> u((s.size() + 1) / 2);
+    for (size_t k = 0; k < u.size(); k++) {
+        unsigned char b0 = (unsigned char)s[2 * k];
+        unsigned char b1 = 2 * k + 1 < s.size() ? (unsigned char)s[2 * k + 1] : 0;
+        u[k] = bigEndian ? (uint16_t)(b0 << 8 | b1) : (uint16_t)(b1 << 8 | b0);
+    }
+    size_t i = 0;
+    while (i < u.size()) {
+        size_t e = i;
+        while (e < u.size() && u[e] != '\r' && u[e] != '\n') e++;
+        size_t eolLen = 0;
+        string eol;
+        if (e < u.size()) {
+            eolLen = u[e] == '\r' && e + 1 < u.size() && u[e + 1] == '\n' ? 2 : 1;
+            eol = eolLen == 2 ? "\r\n" : u[e] == '\r' ? "\r" : "\n";
+        }
+        size_t rawEnd = std::min(2 * (e + eolLen), s.size());
+        ADD_LINE(ini, st, UNITS_TO_UTF8(u.data() + i, e - i), eol,
+                 string(s.substr(2 * i, rawEnd - 2 * i)));
+        i = e + eolLen;
+    }
+}
+
+void INI_PARSE(INI_FILE &ini, const std::string &bytes)
+{
+    RESET(ini);
+    string_view s(bytes);
+    ini.encoding = INI_ANSI;
+    if (s.size() >= 3 && s.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        ini.encoding = INI_UTF8_BOM;
+        s.remove_prefix(3);
+    } else if (s.size() >= 2 && s.compare(0, 2, "\xFF\xFE") == 0) {
+        ini.encoding = INI_UTF16LE_BOM;
+        s.remove_prefix(2);
+    } else if (s.size() >= 2 && s.compare(0, 2, "\xFE\xFF") == 0) {
+        ini.encoding = INI_UTF16BE_BOM;
+        s.remove_prefix(2);
+    }
+    PARSE_STATE st;
+    if (ini.encoding == INI_UTF16LE_BOM || ini.encoding == INI_UTF16BE_BOM)
+        PARSE_UTF16(ini, st, s, ini.encoding == INI_UTF16BE_BOM);
+    else
+        PARSE_BYTES(ini, st, s);
+    END_SECTION(ini, st);
+}
+
+// ---- serialise ----------------------------------------------------------
+
+struct EMIT_STATE {
+    string out;
+    bool needEol = false;    // the line before had none (it was the file's last)
+    bool oddRaw = false;     // ... or ended in half a UTF-16 unit
+    bool endedInCr = false;  // ... or in a lone CR
+};
+
+static string ENCODE(const INI_FILE &ini, string_view text)
+{
+    if (ini.encoding == INI_UTF16LE_BOM) return UTF8_TO_UNITS(text, false);
+    if (ini.encoding == INI_UTF16BE_BOM) return UTF8_TO_UNITS(text, true);
+    return string(text);
+}
+
+static void EMIT(const INI_FILE &ini, EMIT_STATE &st, const INI_LINE &line)
+{
+    if (line.removed) return;
+    if (st.oddRaw) st.out += '\0';
+    if (st.needEol) st.out += ENCODE(ini, "\r\n");
+    if (st.endedInCr && line.text.empty() && line.eol == "\n") {
+        // After a delete, a lone CR and an empty LF line may meet; as one
+        // CRLF they would lose the blank line.
+        st.out += ENCODE(ini, "\r\n");
+        st.oddRaw = st.needEol = st.endedInCr = false;
+        return;
+    }
+    if (!line.raw.empty()) {
+        st.out += line.raw;
+        st.oddRaw = line.raw.size() % 2 != 0;
+    } else {
+        st.out += ENCODE(ini, line.text);
+        st.out += ENCODE(ini, line.eol);
+        st.oddRaw = false;
+    }
+    st.needEol = line.eol.empty();
+    st.endedInCr = line.eol == "\r";
+}
+
+std::string INI_TEXT(const INI_FILE &ini)
+{
+    EMIT_STATE st;
+    if (ini.encoding == INI_UTF8_BOM) st.out = "\xEF\xBB\xBF";
+    if (ini.encoding == INI_UTF16LE_BOM) st.out = "\xFF\xFE";
+    if (ini.encoding == INI_UTF16BE_BOM) st.out = "\xFE\xFF";
+    for (const INI_SECTION &sec : ini.sections) {
+        if (sec.header != INI_NONE) EMIT(ini, st, ini.lines[sec.header]);
+        for (size_t i : sec.lines) EMIT(ini, st, ini.lines[i]);
+        for (size_t i : sec.trailing) EMIT(ini, st, ini.lines[i]);
+    }
+    return st.out;
+}
+
+// ---- lookups ------------------------------------------------------------
+
+// The index form of a name the program asks for.
+static string LOOKUP_NAME(const INI_FILE &ini, const char *name)
+{
+    return UPPER_ASCII(TO_PARSE(ini, TRIM(CUT_LINE(name))));
+}
+
+static size_t FIND_SECTION(const INI_FILE &ini, const char *section)
+{
+    auto it = ini.sectionIndex.find(LOOKUP_NAME(ini, section));
+    return it == ini.sectionIndex.end() ? INI_NONE : it->second;
+}
+
+static size_t FIND_KEY(const INI_FILE &ini, size_t sec, const char *key)
+{
+    if (sec == INI_NONE) return INI_NONE;
+    const INI_KEY_INDEX &keys = ini.sections[sec].keys;
+    auto it = keys.first.find(LOOKUP_NAME(ini, key));
+    return it == keys.first.end() ? INI_NONE : it->second;
+}
+
+// One pair of matching quotes around the value is dropped. The platform
+// cuts the text with its closing quote still on, so a quoted text of
+// exactly 259 characters comes back as 258; we give the same.
+static int COPY_OUT(string_view ansiValue, bool quoted, char *buf, size_t len)
+{
+    size_t n = ansiValue.size(), count;
+    if (len < 2) count = 0;
+    else if (!quoted) count = std::min(n, len - 1);
+    else count = n <= len - 2 ? n : n == len - 1 ? len - 2 : len - 1;
+    std::copy(ansiValue.begin(), ansiValue.begin() + count, buf);
+    buf[count] = '\0';
+    return (int)count;
+}
+
+static bool IS_QUOTED(string_view v)
+{
+    return v.size() > 1 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0];
+}
+
+int INI_READ(const INI_FILE &ini, const char *section, const char *key, const char *def,
+             char *buf, size_t bufSize)
+{
+    if (!buf || bufSize == 0) return 0;
+    size_t len = std::min(bufSize, (size_t)INI_VALUE_BUFFER);
+    if (!ini.sections.empty()) {
+        size_t line = FIND_KEY(ini, FIND_SECTION(ini, section), key);
+        LINE_PARTS p = line == INI_NONE ? LINE_PARTS{LINE_NO_VALUE, string_view(), string_view()}
+                                        : SPLIT_LINE(ini.lines[line].text);
+        if (p.kind == LINE_KEY) {
+            string_view v = p.value;
+            bool quoted = IS_QUOTED(v);
+            if (quoted) v = v.substr(1, v.size() - 2);
+            return COPY_OUT(TO_ANSI(ini, v), quoted, buf, len);
+        }
+    }
+    // The default loses its trailing blanks, all but a first one.
+    string_view d = def ? string_view(def) : string_view();
+    while (d.size() > 1 && d.back() == ' ') d.remove_suffix(1);
+    bool quoted = IS_QUOTED(d);
+    if (quoted) d = d.substr(1, d.size() - 2);
+    return COPY_OUT(d, quoted, buf, len);
+}
+
+// ---- changes ------------------------------------------------------------
+
+static size_t NEW_LINE(INI_FILE &ini, string text)
+{
+    INI_LINE line;
+    line.text = std::move(text);
+    line.eol = "\r\n";
+    ini.lines.push_back(std::move(line));
+    return ini.lines.size() - 1;
+}
+
+static void COMPACT(INI_FILE &ini)
+{
+    std::vector<size_t> to(ini.lines.size(), INI_NONE);
+    std::vector<INI_LINE> kept;
+    kept.reserve(ini.lines.size() - ini.removedLines);
+    for (size_t i = 0; i < ini.lines.size(); i++) {
+        if (ini.lines[i].removed) continue;
+        to[i] = kept.size();
+        kept.push_back(std::move(ini.lines[i]));
+    }
+    for (INI_LINE &line : kept)
+        if (line.nextSame != INI_NONE) line.nextSame = to[line.nextSame];
+    for (INI_SECTION &sec : ini.sections) {
+        if (sec.header != INI_NONE) sec.header = to[sec.header];
+        size_t n = 0;
+        for (size_t i : sec.lines)
+            if (to[i] != INI_NONE) sec.lines[n++] = to[i];
+        sec.lines.resize(n);
+        for (size_t &i : sec.trailing) i = to[i];
+        for (auto &k : sec.keys.first) k.second = to[k.second];
+    }
+    ini.lines = std::move(kept);
+    ini.removedLines = 0;
+}
+
+void INI_WRITE(INI_FILE &ini, const char *section, const char *key, const char *value)
+{
+    if (!key) return;
+    if (!value) {
+        INI_DELETE(ini, section, key);
+        return;
+    }
+    string_view k = TRIM(CUT_LINE(key));
+    if (k.find('=') != string_view::npos || (!k.empty() && k[0] == '[')) return;
+    if (ini.sections.empty()) RESET(ini);
+
+    string keyText = TO_PARSE(ini, k);
+    string valueText = TO_PARSE(ini, TRIM_LEFT(CUT_LINE(value)));
+    size_t sec = FIND_SECTION(ini, section);
+    if (sec == INI_NONE) {
+        // The platform drops only the leading blanks of a new section's name.
+        string header = "[" + TO_PARSE(ini, TRIM_LEFT(CUT_LINE(section))) + "]";
+        INI_SECTION ns;
+        ns.header = NEW_LINE(ini, std::move(header));
+        ns.name = TO_PARSE(ini, TRIM(CUT_LINE(section)));
+        sec = ini.sections.size();
+        ini.sectionIndex.emplace(UPPER_ASCII(ns.name), sec);
+        ini.sections.push_back(std::move(ns));
+        ini.dirty = true;
+    }
+    INI_SECTION &s = ini.sections[sec];
+    string upper = UPPER_ASCII(keyText);
+    auto it = s.keys.first.find(upper);
+    if (it != s.keys.first.end()) {
+        INI_LINE &line = ini.lines[it->second];
+        LINE_PARTS p = SPLIT_LINE(line.text);
+        if (p.kind == LINE_KEY && p.value == valueText) return;   // the line stays as it is, as with the platform
+        string text = string(p.name) + "=" + valueText;
+        line.text = std::move(text);
+        line.raw.clear();
+        ini.dirty = true;
+        return;
+    }
+    size_t idx = NEW_LINE(ini, keyText + "=" + valueText);
+    s.lines.push_back(idx);
+    s.keys.first.emplace(std::move(upper), idx);
+    ini.dirty = true;
+}
+
+int INI_DELETE(INI_FILE &ini, const char *section, const char *key)
+{
+    if (!key || ini.sections.empty()) return 0;
+    size_t sec = FIND_SECTION(ini, section);
+    if (sec == INI_NONE) return 0;
+    INI_KEY_INDEX &keys = ini.sections[sec].keys;
+    auto it = keys.first.find(LOOKUP_NAME(ini, key));
+    if (it == keys.first.end()) return 0;
+    INI_LINE &line = ini.lines[it->second];
+    if (line.nextSame != INI_NONE) it->second = line.nextSame;
+    else keys.first.erase(it);
+    line.removed = true;
+    string().swap(line.text);
+    string().swap(line.raw);
+    ini.removedLines++;
+    ini.dirty = true;
+    // Every save of a collection deletes and rewrites its file keys.
+    if (ini.removedLines > 4096 && ini.removedLines * 2 > ini.lines.size()) COMPACT(ini);
+    return 1;
+}
+
+std::string INI_TEMP_PATH(const char *path)
+{
+    string p = path ? path : "";
+    if (p.size() + 5 <= INI_VALUE_BUFFER - 1) return p + ".~tmp";
+    if (p.empty()) return "~";
+    p.back() = p.back() == '~' ? '#' : '~';
+    return p;
+}

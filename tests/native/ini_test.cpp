@@ -1,0 +1,756 @@
+// The settings-file engine: what reads return (the expected texts are what
+// the platform's profile functions return for the same files), the exact
+// bytes that writes and deletes leave, lines kept byte for byte, values that
+// try to break out of their line, the three Unicode forms, files of a
+// million lines, and saves that fail without harming the old file.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "../../core/codepage.h"
+#include "../../core/ini.h"
+
+namespace {
+
+template <size_t N> std::string B(const char (&s)[N]) { return std::string(s, N - 1); }
+
+INI_FILE PARSED(const std::string &bytes)
+{
+    INI_FILE ini{};
+    INI_PARSE(ini, bytes);
+    return ini;
+}
+
+std::string READ(const INI_FILE &ini, const char *sec, const char *key, const char *def = "DEF")
+{
+    char buf[INI_VALUE_BUFFER];
+    memset(buf, 'Z', sizeof buf);
+    int n = INI_READ(ini, sec, key, def, buf, sizeof buf);
+    EXPECT_GE(n, 0);
+    EXPECT_LE(n, INI_VALUE_BUFFER - 1);
+    EXPECT_EQ(buf[n], '\0');
+    return std::string(buf, (size_t)n);
+}
+
+std::string SHOW(const std::string &s)
+{
+    std::string o;
+    for (unsigned char c : s) {
+        char b[8];
+        if (c >= 32 && c < 127 && c != '\\') o += (char)c;
+        else { snprintf(b, sizeof b, "\\x%02X", c); o += b; }
+    }
+    return o;
+}
+
+// ---- reads --------------------------------------------------------------
+
+struct READ_CASE {
+    std::string file;
+    const char *section, *key, *def;
+    std::string expected;
+};
+
+const std::string V300(300, 'v'), V259(259, 'v'), V258(258, 'v');
+std::string QUOTED(size_t n) { return "\"" + std::string(n, 'q') + "\""; }
+
+const std::vector<READ_CASE> &READ_CASES()
+{
+    static const std::string SPACES = B("[Sec]\r\n  Key  =  Value  \r\n\tK2\t=\tV2\t\r\n[  Sp  ]\r\nA=1\r\n"
+                                        "[S]\r\nA=\vv\v\r\nB=\fv\f\r\nC=\xA0v\xA0\r\nD=\x1av\x1a\r\nE=\x1cv\x1f\r\n");
+    static const std::string QUOTES = B("[Sec]\r\nA=\"quoted\"\r\nB='single'\r\nC=\"mixed'\r\nD=\"open\r\n"
+                                        "E=close\"\r\nF=\"\"\r\nG=\"\r\nH=\"  in  \"\r\nI=  \"x\"  \r\nJ=a\"b\"c\r\n"
+                                        "K=\"a\"b\"\r\nL='\r\nM=\"\"x\"\"\r\n");
+    static const std::string LINES = B("[Sec]\r\nA=b=c\r\n=noval\r\nB==x\r\n;C=comment\r\n  ;D=c2\r\n#E=hash\r\n"
+                                       "F\r\nG =\r\nH=v ;c\r\nF=later\r\n");
+    static const std::string DUPS = B("[Sec]\r\nA=first\r\nA=second\r\na=third\r\n[Sec2]\r\nX=1\r\n[SEC]\r\nA=dup\r\nB=only2\r\n");
+    static const std::string LONG = "[S]\r\nA=" + V300 + "\r\nB=" + V259 + "\r\nQ257=" + QUOTED(257) +
+                                    "\r\nQ258=" + QUOTED(258) + "\r\nQ259=" + QUOTED(259) + "\r\nQ260=" +
+                                    QUOTED(260) + "\r\nU=\"" + V259 + "\r\n";
+    static const std::string ENDS = B("[Sec]\nA=lf\nB=2\n[S2]\rC=cr\rD=4\r[S3]\r\nE=crlf\r\n\r\r\nF=6\n\rG=7");
+    static const std::string NULS = B("[Sec]\r\nA=ab\0cd\r\nB=a \0b\r\nC=\"x\"\0\"\r\nk\0x=v\r\nM \0x=w\r\n"
+                                      "[S\0x]\r\nD=4\r\n[T \0x]\r\nE=5\r\n");
+    static const std::string HEADERS = B("Top=1\r\n[Sec\r\nA=1\r\n[Sec2] junk\r\nB=2\r\n[Sec3]]\r\nC=3\r\n[]\r\nD=4\r\n"
+                                         "[a]b]\r\nF=6\r\n[T\r\nG=7\r\n[x]=1\r\nH=8\r\n");
+    static const std::vector<READ_CASE> cases = {
+        // names ignore ASCII case only
+        {"[Sec]\r\nKey=Value\r\n", "sEC", "kEY", "DEF", "Value"},
+        {"[\xC4rger]\r\nA=1\r\n", "\xE4rger", "A", "DEF", "DEF"},
+        {"[\xC4rger]\r\nA=1\r\n", "\xC4RGER", "a", "DEF", "1"},
+        // blanks, tabs, VT, FF and Ctrl-Z around names and values do not count; others do
+        {SPACES, "Sec", "Key", "DEF", "Value"},
+        {SPACES, " Sec\t", "\tKey ", "DEF", "Value"},
+        {SPACES, "Sec", "K2", "DEF", "V2"},
+        {SPACES, "Sp", "A", "DEF", "1"},
+        {SPACES, "S", "A", "DEF", "v"},
+        {SPACES, "S", "B", "DEF", "v"},
+        {SPACES, "S", "C", "DEF", "\xA0v\xA0"},
+        {SPACES, "S", "D", "DEF", "v"},
+        {SPACES, "S", "E", "DEF", "\x1cv\x1f"},
+        // one pair of matching outer quotes
+        {QUOTES, "Sec", "A", "DEF", "quoted"},
+        {QUOTES, "Sec", "B", "DEF", "single"},
+        {QUOTES, "Sec", "C", "DEF", "\"mixed'"},
+        {QUOTES, "Sec", "D", "DEF", "\"open"},
+        {QUOTES, "Sec", "E", "DEF", "close\""},
+        {QUOTES, "Sec", "F", "DEF", ""},
+        {QUOTES, "Sec", "G", "DEF", "\""},
+        {QUOTES, "Sec", "H", "DEF", "  in  "},
+        {QUOTES, "Sec", "I", "DEF", "x"},
+        {QUOTES, "Sec", "J", "DEF", "a\"b\"c"},
+        {QUOTES, "Sec", "K", "DEF", "a\"b"},
+        {QUOTES, "Sec", "L", "DEF", "'"},
+        {QUOTES, "Sec", "M", "DEF", "\"x\""},
+        // the first "=" splits; ";" lines are comments, readable only by their whole name
+        {LINES, "Sec", "A", "DEF", "b=c"},
+        {LINES, "Sec", "", "DEF", "noval"},
+        {LINES, "Sec", "B", "DEF", "=x"},
+        {LINES, "Sec", "C", "DEF", "DEF"},
+        {LINES, "Sec", ";C", "DEF", "comment"},
+        {LINES, "Sec", "D", "DEF", "DEF"},
+        {LINES, "Sec", ";D", "DEF", "c2"},
+        {LINES, "Sec", "#E", "DEF", "hash"},
+        {LINES, "Sec", "G", "DEF", ""},
+        {LINES, "Sec", "H", "DEF", "v ;c"},
+        // a line without "=" is no key to read, and it hides a later line of its name
+        {LINES, "Sec", "F", "DEF", "DEF"},
+        // first of duplicate keys and of duplicate sections
+        {DUPS, "Sec", "A", "DEF", "first"},
+        {DUPS, "sec", "B", "DEF", "DEF"},
+        {DUPS, "Sec2", "X", "DEF", "1"},
+        // empty value: nothing, not the default
+        {"[S]\r\nE=\r\n", "S", "E", "DEF", ""},
+        {"[S]\r\nE=   \r\n", "S", "E", "DEF", ""},
+        {"[S]\r\nE=\"\"\r\n", "S", "E", "DEF", ""},
+        {"[S]\r\nE=", "S", "E", "DEF", ""},
+        // missing file content, section or key: the default
+        {"", "S", "A", "DEF", "DEF"},
+        {"[S]\r\nA=1\r\n", "T", "A", "DEF", "DEF"},
+        {"[S]\r\nA=1\r\n", "S", "B", nullptr, ""},
+        // the default loses trailing blanks but one, and its outer quotes
+        {"", "S", "A", "a  ", "a"},
+        {"", "S", "A", "   ", " "},
+        {"", "S", "A", "d\t", "d\t"},
+        {"", "S", "A", "\"x\"  ", "x"},
+        {"", "S", "A", " \"x\" ", " \"x\""},
+        {"", "S", "A", "", ""},
+        // values past 259 characters come back cut, quoted ones as the platform cuts them
+        {LONG, "S", "A", "DEF", V259},
+        {LONG, "S", "B", "DEF", V259},
+        {LONG, "S", "Q257", "DEF", std::string(257, 'q')},
+        {LONG, "S", "Q258", "DEF", std::string(258, 'q')},
+        {LONG, "S", "Q259", "DEF", std::string(258, 'q')},
+        {LONG, "S", "Q260", "DEF", std::string(259, 'q')},
+        {LONG, "S", "U", "DEF", "\"" + V258},
+        {"", "S", "A", V300.c_str(), V259},
+        // LF, CR and CRLF
+        {ENDS, "Sec", "A", "DEF", "lf"},
+        {ENDS, "Sec", "B", "DEF", "2"},
+        {ENDS, "S2", "C", "DEF", "cr"},
+        {ENDS, "S2", "D", "DEF", "4"},
+        {ENDS, "S3", "E", "DEF", "crlf"},
+        {ENDS, "S3", "F", "DEF", "6"},
+        {ENDS, "S3", "G", "DEF", "7"},
+        // a NUL ends a name or value, after the blanks of the whole line are gone
+        {NULS, "Sec", "A", "DEF", "ab"},
+        {NULS, "Sec", "B", "DEF", "a "},
+        {NULS, "Sec", "C", "DEF", "x"},
+        {NULS, "Sec", "k", "DEF", "v"},
+        {NULS, "Sec", "M", "DEF", "DEF"},
+        {NULS, "S", "D", "DEF", "4"},
+        {NULS, "T", "E", "DEF", "DEF"},
+        // headers: "[" up to the last "]"; without "]" the line is none
+        {HEADERS, "", "Top", "DEF", "1"},
+        {HEADERS, "", "A", "DEF", "1"},
+        {HEADERS, "Sec", "A", "DEF", "DEF"},
+        {HEADERS, "Sec2", "B", "DEF", "2"},
+        {HEADERS, "Sec3]", "C", "DEF", "3"},
+        {HEADERS, "", "D", "DEF", "DEF"},
+        {HEADERS, "a]b", "F", "DEF", "6"},
+        {HEADERS, "a]b", "G", "DEF", "7"},
+        {HEADERS, "x", "H", "DEF", "8"},
+        // ANSI bytes come back as they are
+        {"[S]\r\nA=\x80\x81\x8D\x8F\x90\x9D\xFF\r\n", "S", "A", "DEF", "\x80\x81\x8D\x8F\x90\x9D\xFF"},
+    };
+    return cases;
+}
+
+TEST(IniRead, GivesWhatThePlatformGives)
+{
+    for (const READ_CASE &c : READ_CASES()) {
+        INI_FILE ini = PARSED(c.file);
+        EXPECT_EQ(SHOW(READ(ini, c.section, c.key, c.def)), SHOW(c.expected))
+            << "file " << SHOW(c.file).substr(0, 80) << " [" << SHOW(c.section) << "] " << SHOW(c.key);
+    }
+}
+
+TEST(IniRead, SmallBuffersAndNoBuffer)
+{
+    INI_FILE ini = PARSED("[S]\r\nA=hello\r\nQ=\"abcd\"\r\nR=\"abc\"\r\n");
+    char buf[8];
+    EXPECT_EQ(INI_READ(ini, "S", "A", "", buf, 4), 3);
+    EXPECT_STREQ(buf, "hel");
+    EXPECT_EQ(INI_READ(ini, "S", "A", "", buf, 1), 0);
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(INI_READ(ini, "S", "A", "", buf, 0), 0);
+    EXPECT_EQ(INI_READ(ini, "S", "A", "", nullptr, 260), 0);
+    // the platform's cut of a quoted value: 4 characters in a 5-byte buffer give 3
+    EXPECT_EQ(INI_READ(ini, "S", "Q", "", buf, 5), 3);
+    EXPECT_STREQ(buf, "abc");
+    EXPECT_EQ(INI_READ(ini, "S", "R", "", buf, 5), 3);
+    EXPECT_STREQ(buf, "abc");
+}
+
+TEST(IniRead, AModelNeverParsedReadsAsAnEmptyFile)
+{
+    INI_FILE ini{};
+    EXPECT_EQ(READ(ini, "S", "A"), "DEF");
+    EXPECT_EQ(INI_DELETE(ini, "S", "A"), 0);
+    INI_WRITE(ini, "S", "A", "1");
+    EXPECT_EQ(INI_TEXT(ini), "[S]\r\nA=1\r\n");
+}
+
+// ---- writes and deletes ------------------------------------------------
+
+struct EDIT {
+    char kind;   // 'w' or 'd'
+    const char *section, *key, *value;
+};
+
+struct WRITE_CASE {
+    const char *what;
+    std::string before;
+    std::vector<EDIT> edits;
+    std::string after;
+};
+
+void APPLY(INI_FILE &ini, const std::vector<EDIT> &edits)
+{
+    for (const EDIT &e : edits) {
+        if (e.kind == 'w') INI_WRITE(ini, e.section, e.key, e.value);
+        else INI_DELETE(ini, e.section, e.key);
+    }
+}
+
+TEST(IniWrite, LeavesTheseBytes)
+{
+    static const std::vector<WRITE_CASE> cases = {
+        {"a new file", "", {{'w', "S", "K", "V"}}, "[S]\r\nK=V\r\n"},
+        {"the example section", "",
+         {{'w', "Collection 3", "zvName", "Release build"}, {'w', "Collection 3", "zvDate", "2004 3 17"},
+          {'w', "Collection 3", "zvTime", "5 20 0 0"}, {'w', "Collection 3", "zvSetC", "1"},
+          {'w', "Collection 3", "F1", "C:\\Work\\app.exe"}, {'w', "Collection 3", "F2", "C:\\Work\\readme.txt"}},
+         "[Collection 3]\r\nzvName=Release build\r\nzvDate=2004 3 17\r\nzvTime=5 20 0 0\r\nzvSetC=1\r\n"
+         "F1=C:\\Work\\app.exe\r\nF2=C:\\Work\\readme.txt\r\n"},
+        {"a new key goes after the section's last line, before its blank lines",
+         "[S]\r\nA=1\r\n; note\r\n\r\n\r\n[T]\r\nX=1\r\n", {{'w', "S", "B", "2"}},
+         "[S]\r\nA=1\r\n; note\r\nB=2\r\n\r\n\r\n[T]\r\nX=1\r\n"},
+        {"a new section goes at the end of the file", "[S]\r\nA=1\r\n\r\n", {{'w', "T", "B", "2"}},
+         "[S]\r\nA=1\r\n\r\n[T]\r\nB=2\r\n"},
+        {"a last line without line end gets one", "[S]\r\nA=1", {{'w', "S", "B", "2"}, {'w', "T", "C", "3"}},
+         "[S]\r\nA=1\r\nB=2\r\n[T]\r\nC=3\r\n"},
+        {"a header without line end", "[S]", {{'w', "S", "B", "2"}}, "[S]\r\nB=2\r\n"},
+        {"new lines end in CRLF in an LF file", "[S]\nA=1\n", {{'w', "S", "B", "2"}}, "[S]\nA=1\nB=2\r\n"},
+        {"a changed value rewrites only its line, with the file's key name", "[s]\r\n  a  =  1  ;c\r\nb = 2\r\n",
+         {{'w', "S", "A", "2"}}, "[s]\r\na=2\r\nb = 2\r\n"},
+        {"the same value leaves the line as it is", "[S]\r\nA = 1 \r\n", {{'w', "S", "A", "1"}, {'w', "S", "A", " 1"}},
+         "[S]\r\nA = 1 \r\n"},
+        {"a value gains trailing blanks", "[S]\r\nA = 1 \r\n", {{'w', "S", "A", "1 "}}, "[S]\r\nA=1 \r\n"},
+        {"quotes are written as given", "[S]\r\nA=\"1\"\r\n", {{'w', "S", "A", "1"}, {'w', "S", "B", "\"q\""}},
+         "[S]\r\nA=1\r\nB=\"q\"\r\n"},
+        {"leading blanks of a value and of names go", "",
+         {{'w', " S ", " K ", " \tv\t "}, {'w', "\tN\t", "K", "v"}}, "[S ]\r\nK=v\t \r\n[N\t]\r\nK=v\r\n"},
+        {"an empty value", "[S]\r\nA=1\r\n", {{'w', "S", "A", ""}, {'w', "S", "B", ""}}, "[S]\r\nA=\r\nB=\r\n"},
+        {"a write into the lines above the first section", "Top=1\r\n\r\n[S]\r\nA=1\r\n", {{'w', "", "X", "y"}},
+         "Top=1\r\nX=y\r\n\r\n[S]\r\nA=1\r\n"},
+        {"... and into a file that starts with a section", "[S]\r\nA=1\r\n", {{'w', "", "X", "y"}},
+         "X=y\r\n[S]\r\nA=1\r\n"},
+        {"writes go to the first of duplicate sections and keys", "[S]\r\nA=1\r\nA=2\r\n[T]\r\n[s]\r\nB=1\r\n",
+         {{'w', "S", "A", "x"}, {'w', "S", "B", "y"}}, "[S]\r\nA=x\r\nA=2\r\nB=y\r\n[T]\r\n[s]\r\nB=1\r\n"},
+        {"a line without = takes the value", "[S]\r\n  F  \r\nG\r\n", {{'w', "S", "F", "1"}, {'w', "S", "G", ""}},
+         "[S]\r\nF=1\r\nG=\r\n"},
+        {"delete removes the first matching key and keeps the header", "[S]\r\nA=first\r\nA=second\r\n[T]\r\nB=1",
+         {{'d', "S", "A", nullptr}, {'d', "T", "b", nullptr}}, "[S]\r\nA=second\r\n[T]\r\n"},
+        {"a delete of nothing changes nothing", "[S]\r\nA=1\r\n",
+         {{'d', "S", "B", nullptr}, {'d', "X", "A", nullptr}}, "[S]\r\nA=1\r\n"},
+        {"a null value deletes", "[S]\r\nA=1\r\nB=2\r\n", {{'w', "S", "A", nullptr}}, "[S]\r\nB=2\r\n"},
+        {"a delete then a write puts the key at the end", "[S]\r\nA=1\r\nB=2\r\n\r\n",
+         {{'d', "S", "A", nullptr}, {'w', "S", "A", "3"}}, "[S]\r\nB=2\r\nA=3\r\n\r\n"},
+        {"a delete reaches no hidden duplicate section", "[S]\r\nA=1\r\n[s]\r\nB=2\r\n", {{'d', "S", "B", nullptr}},
+         "[S]\r\nA=1\r\n[s]\r\nB=2\r\n"},
+        {"a delete trims the names as reads do", "[T]\r\nX=1\r\n", {{'d', " T", "X ", nullptr}}, "[T]\r\n"},
+        {"a key that could not be read back is not written", "[S]\r\nA=1\r\n",
+         {{'w', "S", "a=b", "v"}, {'w', "S", "[x]", "v"}, {'w', "S", "[a", "b]"}, {'w', "S", nullptr, "v"}},
+         "[S]\r\nA=1\r\n"},
+        {"odd names that still read back", "",
+         {{'w', "a]b", ";c", "v"}, {'w', "[q", "", "e"}, {'w', "S", "k", "[T]"}},
+         "[a]b]\r\n;c=v\r\n[[q]\r\n=e\r\n[S]\r\nk=[T]\r\n"},
+    };
+    for (const WRITE_CASE &c : cases) {
+        INI_FILE ini = PARSED(c.before);
+        APPLY(ini, c.edits);
+        EXPECT_EQ(SHOW(INI_TEXT(ini)), SHOW(c.after)) << c.what;
+        // what a load of the result gives is what the model in memory gives
+        INI_FILE again = PARSED(INI_TEXT(ini));
+        for (const EDIT &e : c.edits)
+            if (e.key) EXPECT_EQ(READ(again, e.section, e.key), READ(ini, e.section, e.key)) << c.what;
+    }
+}
+
+TEST(IniWrite, DirtyOnlyWhenSomethingChanged)
+{
+    INI_FILE ini = PARSED("[S]\r\nA=1\r\n");
+    INI_WRITE(ini, "S", "A", "1");
+    INI_DELETE(ini, "S", "none");
+    EXPECT_FALSE(ini.dirty);
+    INI_WRITE(ini, "S", "A", "2");
+    EXPECT_TRUE(ini.dirty);
+    ini.dirty = false;
+    EXPECT_EQ(INI_DELETE(ini, "S", "A"), 1);
+    EXPECT_TRUE(ini.dirty);
+    EXPECT_EQ(INI_DELETE(ini, "S", "A"), 0);
+}
+
+TEST(IniWrite, ReadsBackWhatWasWritten)
+{
+    static const char *const VALUES[] = {"plain", "  lead", "trail  ", "\"quoted\"", "'q'", "a=b", "[S]", ";x", ""};
+    static const char *const EXPECTED[] = {"plain", "lead", "trail", "quoted", "q", "a=b", "[S]", ";x", ""};
+    for (size_t i = 0; i < sizeof VALUES / sizeof *VALUES; i++) {
+        INI_FILE ini = PARSED("[S]\r\nK=old\r\n");
+        INI_WRITE(ini, "S", "K", VALUES[i]);
+        INI_WRITE(ini, "New", "K", VALUES[i]);
+        EXPECT_EQ(READ(ini, "S", "K"), EXPECTED[i]) << VALUES[i];
+        EXPECT_EQ(READ(ini, "New", "K"), EXPECTED[i]) << VALUES[i];
+        INI_FILE again = PARSED(INI_TEXT(ini));
+        EXPECT_EQ(READ(again, "S", "K"), EXPECTED[i]) << VALUES[i];
+        EXPECT_EQ(READ(again, "New", "K"), EXPECTED[i]) << VALUES[i];
+    }
+}
+
+// ---- lines kept byte for byte ------------------------------------------
+
+TEST(IniPreserve, UntouchedLinesKeepTheirBytes)
+{
+    const std::string head = B("; settings of the stamping tool\r\n\r\n  [Other]  \r\n  key with spaces =  x  ;c\r\n"
+                               "unknown\tstuff\r\n\r\n[Collection 1]\n");
+    const std::string keep1 = B("   zvName  =  \"Quoted\"  \n");
+    const std::string change = B("zvDate = 2004 3 17\r\n");
+    const std::string keep2 = B("; a comment inside\r\nF1=C:\\a.txt\r\nweird line\0with nul\r\n\t\r\n");
+    const std::string tail = B("[Collection 2]\rzvName=two\r\r\n[]\r\nx=y");
+    INI_FILE ini = PARSED(head + keep1 + change + keep2 + tail);
+    EXPECT_EQ(INI_TEXT(ini), head + keep1 + change + keep2 + tail);
+    INI_WRITE(ini, "Collection 1", "zvDate", "2005 1 2");
+    INI_WRITE(ini, "Collection 1", "F2", "C:\\b.txt");
+    INI_WRITE(ini, "Collection 3", "zvName", "three");
+    // "\t" alone is a blank line: F2 goes before it
+    const std::string keep2a = B("; a comment inside\r\nF1=C:\\a.txt\r\nweird line\0with nul\r\n");
+    EXPECT_EQ(SHOW(INI_TEXT(ini)), SHOW(head + keep1 + "zvDate=2005 1 2\r\n" + keep2a + "F2=C:\\b.txt\r\n\t\r\n" +
+                                        tail + "\r\n[Collection 3]\r\nzvName=three\r\n"));
+}
+
+TEST(IniPreserve, ParseAndTextGiveBackAnyBytes)
+{
+    const std::string samples[] = {
+        "", "\r\n", "\n\n\r", "x", "[", "]", "=", "\0\0\r\r\n\0", "[S]\r\nA=1", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF",
+        "\xEF\xBB\xBF[S\xC3\xA9]\r\nA=\xE4\xB8\xAD\xFF\xC3\r\n", "\xFF\xFE[\0S\0]\0\r\0\n\0A\0=\0\0\xD8x",
+        "\xFE\xFF\0[\0S\0]\0\r\0\n\xD8\0\0", "\xFF\xFE\n",
+    };
+    for (const std::string &s : samples) EXPECT_EQ(SHOW(INI_TEXT(PARSED(s))), SHOW(s));
+    std::string all;
+    for (int i = 0; i < 256; i++) all += (char)i;
+    EXPECT_EQ(INI_TEXT(PARSED(all + all)), all + all);
+}
+
+// ---- values and names that try to leave their line ----------------------
+
+struct INJECTION {
+    const char *section, *key, *value;
+    std::string after;
+};
+
+TEST(IniInjection, ACrOrLfEndsTheValueOrName)
+{
+    static const std::vector<INJECTION> cases = {
+        {"S", "K", "a\r\n[Evil]\r\nzvName=x", "[S]\r\nK=a\r\n"},
+        {"S", "K", "a\nF1=C:\\x", "[S]\r\nK=a\r\n"},
+        {"S", "K", "a\rb", "[S]\r\nK=a\r\n"},
+        {"S", "K", "\r\n[Evil]", "[S]\r\nK=\r\n"},
+        {"S", "K\r\nEvil", "v", "[S]\r\nK=v\r\n"},
+        {"S", "\nK", "v", "[S]\r\n=v\r\n"},
+        {"S\r\n[Evil]", "K", "v", "[S]\r\nK=v\r\n"},
+        {"S]\n[Evil", "K", "v", "[S]]\r\nK=v\r\n"},
+    };
+    for (const INJECTION &c : cases) {
+        INI_FILE ini = PARSED("");
+        INI_WRITE(ini, c.section, c.key, c.value);
+        std::string text = INI_TEXT(ini);
+        EXPECT_EQ(SHOW(text), SHOW(c.after)) << SHOW(c.value);
+        INI_FILE again = PARSED(text);
+        EXPECT_EQ(again.sections.size(), 2u) << SHOW(text);
+        EXPECT_EQ(READ(again, "Evil", "zvName"), "DEF");
+        EXPECT_EQ(READ(again, "S", "F1"), "DEF");
+    }
+    // a value already in the file is overwritten the same way
+    INI_FILE ini = PARSED("[S]\r\nK=old\r\nL=1\r\n");
+    INI_WRITE(ini, "S", "K", "new\r\nL=2");
+    EXPECT_EQ(INI_TEXT(ini), "[S]\r\nK=new\r\nL=1\r\n");
+    // a read and a delete cut names the same way, so they find what the write wrote
+    EXPECT_EQ(READ(ini, "S\r\nX", "K\nY"), "new");
+    EXPECT_EQ(INI_DELETE(ini, "S\nX", "L\rY"), 1);
+}
+
+// ---- Unicode files -----------------------------------------------------
+
+std::string UTF16(const std::string &ascii, bool bigEndian)
+{
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) {
+        out += bigEndian ? '\0' : c;
+        out += bigEndian ? c : '\0';
+    }
+    return out;
+}
+
+TEST(IniUnicode, ReadsGiveAnsiText)
+{
+    // "[Sé]", "A=é€中😀", "é=k", "Q=＂x＂" (fullwidth quotes), "E＝v", "W=<ideographic space>w"
+    const std::string text = "[S\xC3\xA9]\r\nA=\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD\xF0\x9F\x98\x80x\r\n\xC3\xA9=k\r\n"
+                             "Q=\xEF\xBC\x82x\xEF\xBC\x82\r\nE\xEF\xBC\x9Dv\r\nW=\xE3\x80\x80w\r\nB=a\xFF" "b\r\n";
+    INI_FILE ini = PARSED("\xEF\xBB\xBF" + text);
+    EXPECT_EQ(ini.encoding, INI_UTF8_BOM);
+    EXPECT_EQ(READ(ini, "S\xE9", "A"), "\xE9\x80??x");
+    EXPECT_EQ(READ(ini, "s\xE9", "\xE9"), "k");
+    EXPECT_EQ(READ(ini, "S\xC9", "\xE9"), "DEF");
+    // structure is read in Unicode: fullwidth signs are text
+    EXPECT_EQ(READ(ini, "S\xE9", "Q"), "?x?");
+    EXPECT_EQ(READ(ini, "S\xE9", "E"), "DEF");
+    EXPECT_EQ(READ(ini, "S\xE9", "W"), "?w");
+    EXPECT_EQ(READ(ini, "S\xE9", "B"), "a?b");
+    EXPECT_EQ(READ(ini, "S?", "A"), "DEF");
+
+    INI_FILE le = PARSED(UTF16("[S]\r\nA=1\r\nB=x", false));
+    EXPECT_EQ(le.encoding, INI_UTF16LE_BOM);
+    EXPECT_EQ(READ(le, "S", "A"), "1");
+    EXPECT_EQ(READ(le, "S", "B"), "x");
+    INI_FILE be = PARSED(UTF16("[S]\r\nA=1\r\n", true));
+    EXPECT_EQ(be.encoding, INI_UTF16BE_BOM);
+    EXPECT_EQ(READ(be, "S", "A"), "1");
+    // lone surrogates and an odd last byte
+    INI_FILE broken = PARSED(B("\xFF\xFE[\0S\0]\0\r\0\n\0A\0=\0\0\xD8x\0\r\0\n\0B\0=\0v"));
+    EXPECT_EQ(READ(broken, "S", "A"), "?x");
+    EXPECT_EQ(READ(broken, "S", "B"), "v");
+    // no BOM: ANSI, so UTF-16 without one finds nothing
+    EXPECT_EQ(READ(PARSED(UTF16("[S]\r\nA=1\r\n", false).substr(2)), "S", "A"), "DEF");
+    EXPECT_EQ(READ(PARSED("\xEF\xBB[S]\r\nA=1\r\n"), "S", "A"), "DEF");
+}
+
+TEST(IniUnicode, WritesKeepTheFileEncoding)
+{
+    INI_FILE u8 = PARSED("\xEF\xBB\xBF[S\xC3\xA9]\r\nA=\xE4\xB8\xAD\r\n");
+    INI_WRITE(u8, "S\xE9", "B", "\xE9\x80");
+    INI_WRITE(u8, "N\xE9", "K", "v");
+    EXPECT_EQ(SHOW(INI_TEXT(u8)), SHOW("\xEF\xBB\xBF[S\xC3\xA9]\r\nA=\xE4\xB8\xAD\r\nB=\xC3\xA9\xE2\x82\xAC\r\n"
+                                       "[N\xC3\xA9]\r\nK=v\r\n"));
+
+    INI_FILE le = PARSED(B("\xFF\xFE[\0S\0]\0\r\0\n\0A\0=\0\x2D\x4E\r\0\n\0"));
+    INI_WRITE(le, "S", "B", "\xE9");
+    EXPECT_EQ(SHOW(INI_TEXT(le)), SHOW(B("\xFF\xFE[\0S\0]\0\r\0\n\0A\0=\0\x2D\x4E\r\0\n\0B\0=\0\xE9\0\r\0\n\0")));
+
+    INI_FILE be = PARSED(B("\xFE\xFF\0[\0S\0]"));
+    INI_WRITE(be, "S", "B", "\x80");
+    EXPECT_EQ(SHOW(INI_TEXT(be)), SHOW(B("\xFE\xFF\0[\0S\0]\0\r\0\n\0B\0=\x20\xAC\0\r\0\n")));
+
+    // a lone surrogate and an odd last byte stay; the odd byte gets its other half before a new line
+    INI_FILE odd = PARSED(B("\xFF\xFE[\0S\0]\0\r\0\n\0A\0=\0\0\xD8x"));
+    INI_WRITE(odd, "S", "B", "1");
+    EXPECT_EQ(SHOW(INI_TEXT(odd)),
+              SHOW(B("\xFF\xFE[\0S\0]\0\r\0\n\0A\0=\0\0\xD8x\0\r\0\n\0B\0=\x00" "1\0\r\0\n\0")));
+
+    INI_FILE bomOnly = PARSED("\xFF\xFE");
+    INI_WRITE(bomOnly, "S", "B", "1");
+    EXPECT_EQ(SHOW(INI_TEXT(bomOnly)), SHOW(B("\xFF\xFE[\0S\0]\0\r\0\n\0B\0=\0" "1\0\r\0\n\0")));
+}
+
+TEST(IniUnicode, RoundTripsOfUntouchedLines)
+{
+    const std::string files[] = {
+        "\xEF\xBB\xBF[S]\r\nA=\xE4\xB8\xAD\xF0\x9F\x98\x80\r\nB=\xFF\xC3\r\n",
+        B("\xFF\xFE[\0S\0]\0\n\0A\0=\0\x3D\xD8\x00\xDE\0\xDC\r\0\n\0B\0=\0x\0"),
+        B("\xFE\xFF\0[\0S\0]\0\r\0A\0=\xD8\x3D\xDE\0\0\r"),
+    };
+    for (const std::string &f : files) {
+        INI_FILE ini = PARSED(f);
+        INI_WRITE(ini, "S", "C", "1");
+        INI_DELETE(ini, "S", "C");
+        EXPECT_EQ(SHOW(INI_TEXT(ini)), SHOW(f));
+    }
+}
+
+// ---- many keys ---------------------------------------------------------
+
+std::string FILE_KEY(int k) { return "F" + std::to_string(k); }
+std::string PATH_OF(int sec, int k, int round) { return "C:\\s" + std::to_string(sec) + "\\r" + std::to_string(round) + "\\" + std::to_string(k); }
+
+TEST(IniLarge, TwentyThousandKeysWrittenReadDeletedAndWrittenAgain)
+{
+    INI_FILE ini = PARSED("[Collection 1]\r\nzvName=big\r\n\r\n[Collection 2]\r\nzvName=other\r\n");
+    const std::string other = "[Collection 2]\r\nzvName=other\r\n";
+    for (int round = 0; round < 3; round++) {
+        // as a save of the collection does: old file keys out up to the first gap, then the new ones
+        for (int k = 1;; k++) {
+            if (READ(ini, "Collection 1", FILE_KEY(k).c_str(), "").empty()) break;
+            ASSERT_EQ(INI_DELETE(ini, "Collection 1", FILE_KEY(k).c_str()), 1);
+        }
+        for (int k = 1; k <= 20000; k++)
+            INI_WRITE(ini, "Collection 1", FILE_KEY(k).c_str(), PATH_OF(1, k, round).c_str());
+        for (int k = 1; k <= 20000; k++)
+            ASSERT_EQ(READ(ini, "Collection 1", FILE_KEY(k).c_str()), PATH_OF(1, k, round)) << k;
+        EXPECT_EQ(READ(ini, "Collection 1", "F20001"), "DEF");
+        std::string text = INI_TEXT(ini);
+        std::string expected = "[Collection 1]\r\nzvName=big\r\n";
+        for (int k = 1; k <= 20000; k++) expected += FILE_KEY(k) + "=" + PATH_OF(1, k, round) + "\r\n";
+        EXPECT_TRUE(text == expected + "\r\n" + other) << "round " << round;
+        INI_FILE again = PARSED(text);
+        EXPECT_EQ(READ(again, "Collection 1", "F12345"), PATH_OF(1, 12345, round));
+    }
+    // deleted lines do not pile up across saves
+    EXPECT_LT(ini.lines.size(), 3u * 20000u);
+}
+
+TEST(IniLarge, FiftySectionsOfTwentyThousandKeys)
+{
+    std::string text;
+    text.reserve(50u * 20000u * 24u);
+    for (int s = 1; s <= 50; s++) {
+        text += "[Collection " + std::to_string(s) + "]\r\nzvName=n" + std::to_string(s) + "\r\n";
+        for (int k = 1; k <= 20000; k++) text += FILE_KEY(k) + "=" + PATH_OF(s, k, 0) + "\r\n";
+    }
+    INI_FILE ini = PARSED(text);
+    ASSERT_EQ(ini.sections.size(), 51u);
+    for (int s = 1; s <= 50; s++) {
+        std::string sec = "Collection " + std::to_string(s);
+        for (int k = 1; k <= 20000; k++)
+            if (READ(ini, sec.c_str(), FILE_KEY(k).c_str()) != PATH_OF(s, k, 0)) {
+                ADD_FAILURE() << sec << " " << k;
+                return;
+            }
+    }
+    // rewrite the keys of one section; every other byte stays
+    const char *sec = "Collection 25";
+    for (int k = 1; k <= 20000; k++) INI_DELETE(ini, sec, FILE_KEY(k).c_str());
+    for (int k = 1; k <= 20000; k++) INI_WRITE(ini, sec, FILE_KEY(k).c_str(), PATH_OF(25, k, 1).c_str());
+    std::string before = "[Collection 25]\r\nzvName=n25\r\n", after = before;
+    for (int k = 1; k <= 20000; k++) {
+        before += FILE_KEY(k) + "=" + PATH_OF(25, k, 0) + "\r\n";
+        after += FILE_KEY(k) + "=" + PATH_OF(25, k, 1) + "\r\n";
+    }
+    size_t at = text.find(before);
+    ASSERT_NE(at, std::string::npos);
+    std::string expected = text.substr(0, at) + after + text.substr(at + before.size());
+    EXPECT_TRUE(INI_TEXT(ini) == expected);
+    EXPECT_EQ(READ(ini, "Collection 24", "F20000"), PATH_OF(24, 20000, 0));
+    EXPECT_EQ(READ(ini, "Collection 25", "F20000"), PATH_OF(25, 20000, 1));
+}
+
+TEST(IniLarge, DuplicatesSurviveManyDeletes)
+{
+    std::string text = "[S]\r\n";
+    for (int i = 0; i < 10000; i++) text += "A=" + std::to_string(i) + "\r\n";
+    INI_FILE ini = PARSED(text);
+    for (int i = 0; i < 10000; i++) {
+        ASSERT_EQ(READ(ini, "S", "A"), std::to_string(i));
+        ASSERT_EQ(INI_DELETE(ini, "S", "A"), 1);
+    }
+    EXPECT_EQ(READ(ini, "S", "A"), "DEF");
+    EXPECT_EQ(INI_TEXT(ini), "[S]\r\n");
+}
+
+// ---- load and save -----------------------------------------------------
+
+class IniFileTest : public ::testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/ini_test_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { system(("chmod -R u+w '" + dir + "' && rm -rf '" + dir + "'").c_str()); }
+    std::string PATH(const std::string &name) const { return dir + "/" + name; }
+};
+
+std::string CONTENT(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool EXISTS(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+void PUT(const std::string &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Runs fn as an unprivileged user when we are root (root writes anywhere);
+// returns fn's result.
+int AS_UNPRIVILEGED(int (*fn)(const std::string &), const std::string &arg)
+{
+    if (geteuid() != 0) return fn(arg);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+        _exit(fn(arg));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
+TEST_F(IniFileTest, SaveAndLoadRoundTrip)
+{
+    std::string path = PATH("zelvan.ini");
+    INI_FILE ini{};
+    EXPECT_EQ(INI_LOAD(ini, path.c_str()), 0);
+    EXPECT_TRUE(ini.lines.empty());
+    INI_WRITE(ini, "Collection 1", "zvName", "one");
+    ASSERT_EQ(INI_SAVE(ini, path.c_str()), 1);
+    EXPECT_EQ(CONTENT(path), "[Collection 1]\r\nzvName=one\r\n");
+    EXPECT_FALSE(EXISTS(INI_TEMP_PATH(path.c_str())));
+    INI_FILE back{};
+    EXPECT_EQ(INI_LOAD(back, path.c_str()), 1);
+    EXPECT_EQ(READ(back, "Collection 1", "zvName"), "one");
+}
+
+TEST_F(IniFileTest, LoadIgnoresTheTemporaryFile)
+{
+    std::string path = PATH("zelvan.ini");
+    PUT(INI_TEMP_PATH(path.c_str()), "[Collection 1]\r\nzvName=half written\r\n");
+    INI_FILE ini{};
+    EXPECT_EQ(INI_LOAD(ini, path.c_str()), 0);
+    EXPECT_EQ(READ(ini, "Collection 1", "zvName"), "DEF");
+    // a stale temporary does not stop the next save, and goes with it
+    INI_WRITE(ini, "Collection 1", "zvName", "new");
+    EXPECT_EQ(INI_SAVE(ini, path.c_str()), 1);
+    EXPECT_EQ(CONTENT(path), "[Collection 1]\r\nzvName=new\r\n");
+    EXPECT_FALSE(EXISTS(INI_TEMP_PATH(path.c_str())));
+}
+
+TEST_F(IniFileTest, SaveIntoAMissingFolderFails)
+{
+    std::string path = PATH("missing/zelvan.ini");
+    INI_FILE ini = PARSED("[S]\r\nA=1\r\n");
+    EXPECT_EQ(INI_SAVE(ini, path.c_str()), 0);
+    EXPECT_FALSE(EXISTS(path));
+    EXPECT_FALSE(EXISTS(INI_TEMP_PATH(path.c_str())));
+    EXPECT_EQ(INI_SAVE(ini, ""), 0);
+    EXPECT_EQ(INI_SAVE(ini, nullptr), 0);
+}
+
+int SAVE_CHANGED(const std::string &path)
+{
+    INI_FILE ini{};
+    INI_LOAD(ini, path.c_str());
+    INI_WRITE(ini, "S", "A", "changed");
+    return INI_SAVE(ini, path.c_str());
+}
+
+TEST_F(IniFileTest, SaveIntoAReadOnlyFolderLeavesTheOldFile)
+{
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    std::string sub = PATH("ro");
+    ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+    std::string path = sub + "/zelvan.ini";
+    const std::string old = B("; old\r\n[S]\r\nA = 1\r\n\0tail");
+    PUT(path, old);
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    ASSERT_EQ(chmod(sub.c_str(), 0555), 0);
+    EXPECT_EQ(AS_UNPRIVILEGED(SAVE_CHANGED, path), 0);
+    EXPECT_EQ(CONTENT(path), old);
+    EXPECT_FALSE(EXISTS(INI_TEMP_PATH(path.c_str())));
+}
+
+TEST_F(IniFileTest, SaveOverAFileNobodyMayWriteFailsEvenForRoot)
+{
+    std::string path = PATH("zelvan.ini");
+    const std::string old = "[S]\r\nA=1\r\n";
+    PUT(path, old);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    EXPECT_EQ(SAVE_CHANGED(path), 0);
+    EXPECT_EQ(CONTENT(path), old);
+    EXPECT_FALSE(EXISTS(INI_TEMP_PATH(path.c_str())));
+    chmod(path.c_str(), 0644);
+}
+
+TEST_F(IniFileTest, SaveOverAFolderFailsAndRemovesTheTemporary)
+{
+    std::string path = PATH("zelvan.ini");
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    PUT(path + "/inside", "x");
+    INI_FILE ini = PARSED("[S]\r\nA=1\r\n");
+    EXPECT_EQ(INI_SAVE(ini, path.c_str()), 0);
+    EXPECT_EQ(CONTENT(path + "/inside"), "x");
+    EXPECT_FALSE(EXISTS(INI_TEMP_PATH(path.c_str())));
+    INI_FILE back{};
+    EXPECT_EQ(INI_LOAD(back, path.c_str()), 0);   // a folder reads as no file
+}
+
+TEST_F(IniFileTest, SaveKeepsUntouchedBytesOnDisk)
+{
+    std::string path = PATH("zelvan.ini");
+    const std::string before = B("\xEF\xBB\xBF; kept\n[Collection 1]\r\n  zvName = x \r\n\r\n[Other]\r\nk=\xE4\xB8\xAD");
+    PUT(path, before);
+    INI_FILE ini{};
+    ASSERT_EQ(INI_LOAD(ini, path.c_str()), 1);
+    INI_WRITE(ini, "Collection 1", "zvSetC", "1");
+    ASSERT_EQ(INI_SAVE(ini, path.c_str()), 1);
+    EXPECT_EQ(SHOW(CONTENT(path)), SHOW(B("\xEF\xBB\xBF; kept\n[Collection 1]\r\n  zvName = x \r\nzvSetC=1\r\n\r\n"
+                                          "[Other]\r\nk=\xE4\xB8\xAD")));
+}
+
+TEST(IniTempPath, BesideTheFileAndNeverTheFileItself)
+{
+    EXPECT_EQ(INI_TEMP_PATH("C:\\Tools\\zelvan.ini"), "C:\\Tools\\zelvan.ini.~tmp");
+    std::string longPath = "C:\\" + std::string(245, 'd') + "\\zelvan.ini";   // 259 characters
+    ASSERT_EQ(longPath.size(), 259u);
+    std::string tmp = INI_TEMP_PATH(longPath.c_str());
+    EXPECT_EQ(tmp.size(), 259u);
+    EXPECT_EQ(tmp, longPath.substr(0, 258) + "~");
+    std::string tilde = longPath.substr(0, 258) + "~";
+    EXPECT_EQ(INI_TEMP_PATH(tilde.c_str()), longPath.substr(0, 258) + "#");
+}
+
+// ---- the code page of native builds ------------------------------------
+
+TEST(CodePage, Windows1252)
+{
+    EXPECT_EQ(ANSI_TO_UTF8("a\x80\x81\x9F\xA0\xE9\xFF"), "a\xE2\x82\xAC\xC2\x81\xC5\xB8\xC2\xA0\xC3\xA9\xC3\xBF");
+    EXPECT_EQ(UTF8_TO_ANSI("a\xE2\x82\xAC\xC2\x81\xC5\xB8\xC2\xA0\xC3\xA9\xC3\xBF"), "a\x80\x81\x9F\xA0\xE9\xFF");
+    // not in the code page, broken or cut sequences, surrogates written as UTF-8
+    EXPECT_EQ(UTF8_TO_ANSI("\xC5\x82|\xE4\xB8\xAD|\xF0\x9F\x98\x80|\xFF|\xC3|\xE4\xB8|\xED\xA0\x80|\xC0\xAF"),
+              "?|?|?|?|?|?|???|??");
+    EXPECT_EQ(UTF8_TO_ANSI(B("a\0b")), B("a\0b"));
+    EXPECT_EQ(ANSI_TO_UTF16LE("A\x80"), B("A\0\xAC\x20"));
+    EXPECT_EQ(UTF16LE_TO_ANSI(B("A\0\xAC\x20\x3D\xD8\x00\xDE\x00\xD8" "B\0x")), "A\x80??Bx");
+    std::string all;
+    for (int i = 0; i < 256; i++) all += (char)i;
+    EXPECT_EQ(UTF8_TO_ANSI(ANSI_TO_UTF8(all)), all);
+    EXPECT_EQ(UTF16LE_TO_ANSI(ANSI_TO_UTF16LE(all)), all);
+}
+
+}  // namespace
