@@ -1,7 +1,193 @@
-// (being written) the Add files command
+// The Add files command: the system's open-file dialog with seven filters
+// and multiple selection, its hook (exported by name), and the rows appended
+// for every picked file the list does not hold yet.
 #include "ui.h"
-void ADD_FILES(HWND) {}
-int32_t OPEN_FILE_DIALOG(HWND, const std::string &, std::string &, const std::string &, const std::string &,
-                         const std::string &, DWORD &) { return 0; }
-extern "C" __declspec(dllexport) UINT_PTR CALLBACK OPENCOMMDLG_PROC(HWND, UINT, WPARAM, LPARAM) { return 0; }
-int32_t IS_WIN2000_OR_LATER() { return 0; }
+#include "filelist.h"
+#include "filerow_win.h"
+#include <commdlg.h>
+#include <cstddef>
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+enum {
+    FILE_NAME_BUFFER = 16000,
+    FILTER_BUFFER = 2048,
+    TEXT_BUFFER = 260,
+    FILE_TYPE_COMBO = 1136,         // cmb1 of the open dialog
+    FILE_TYPE_LIST_HEIGHT = 200,    // pixels, the dropped-down list included
+    PUMPS_BEFORE_ADDING = 40,
+};
+
+const char *const FILTER_PIECES[] = {
+    "All Files   (*.*)|*.*|",
+    "Program files   (*.EXE, *.DLL)|*.EXE;*.DLL|",
+    "Data files   (*.DAT;, *.INI)|*.DAT;*.INI|",
+    "Help files   (*.HLP)|*.HLP|",
+    "Tevo Files   (*.BAS, *.INC)|*.BAS;*.INC|",
+    "Text Files   (*.TXT, *.DIZ)|*.TXT;*.DIZ|",
+    "Word Files   (*.DOC, *.RTF)|*.DOC;*.RTF|",
+};
+
+const DWORD ADD_FILES_FLAGS = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_FILEMUSTEXIST |
+                              OFN_NODEREFERENCELINKS | OFN_ENABLEHOOK | OFN_ENABLESIZING;
+
+// Copies text into a buffer of size characters, cut so the terminator stays.
+void FILL_BUFFER(char *buffer, size_t size, const std::string &text)
+{
+    size_t n = text.size() < size - 1 ? text.size() : size - 1;
+    memcpy(buffer, text.data(), n);
+    buffer[n] = 0;
+}
+
+std::string CURRENT_DIRECTORY()
+{
+    char folder[TEXT_BUFFER] = "";
+    DWORD n = GetCurrentDirectoryA(sizeof folder, folder);
+    if (n == 0 || n >= sizeof folder) folder[0] = 0;
+    return folder;
+}
+
+std::string FILTER_TEXT()
+{
+    std::string filter;
+    for (const char *piece : FILTER_PIECES) filter += piece;
+    return filter;
+}
+
+// The dialog's result split at its NUL characters.
+std::vector<std::string> RESULT_FIELDS(const std::string &result)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+        size_t end = result.find('\0', start);
+        fields.push_back(result.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) return fields;
+        start = end + 1;
+    }
+}
+
+// Adds folder + name unless the list held it before the command; a name that
+// passes counts as a change even if the file is gone by now.
+void ADD_UNLESS_KNOWN(const std::unordered_set<std::string> &known, const std::string &folder,
+                      const std::string &name)
+{
+    if (!known.empty() && known.count(folder + name)) return;
+    ADD_FILE_ROW(folder, name);
+    if (g_changesPending == 0) g_changesPending = -1;
+}
+
+// One file picked: the result is its full path. Returns false when there is
+// nothing to add or to refresh.
+bool ADD_ONE(const std::string &path)
+{
+    size_t slash = path.rfind('\\');
+    if (slash == std::string::npos) return false;
+    std::unordered_set<std::string> known = KNOWN_PATHS();
+    ADD_UNLESS_KNOWN(known, path.substr(0, slash + 1), path.substr(slash + 1));
+    return true;
+}
+
+void ADD_MANY(const std::vector<std::string> &fields)
+{
+    std::string folder = fields[0];
+    if (folder.empty() || folder.back() != '\\') folder += '\\';   // a drive's root already ends with it
+    for (int i = 0; i < PUMPS_BEFORE_ADDING; i++) PUMP_MESSAGE();
+    // Taken after the pumping: a message handled there may have changed the
+    // list, and no message is handled from here to the refresh.
+    std::unordered_set<std::string> known = KNOWN_PATHS();
+    SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    for (size_t k = 1; k < fields.size(); k++) ADD_UNLESS_KNOWN(known, folder, fields[k]);
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+}
+
+} // namespace
+
+void ADD_FILES(HWND owner)
+{
+    std::string fileName = "*.*";
+    DWORD flags = ADD_FILES_FLAGS;
+    if (!OPEN_FILE_DIALOG(owner, "Press Ctrl or Shift to select multiple files", fileName, CURRENT_DIRECTORY(),
+                          FILTER_TEXT(), "*", flags))
+        return;
+    std::vector<std::string> fields = RESULT_FIELDS(fileName);
+    if (fields.size() == 1) {
+        if (!ADD_ONE(fields[0])) return;
+    } else {
+        ADD_MANY(fields);
+    }
+    REFRESH_FILE_LIST(LVSICF_NOINVALIDATEALL);
+    UPDATE_CONTROLS();
+}
+
+int32_t OPEN_FILE_DIALOG(HWND owner, const std::string &title, std::string &fileName, const std::string &initialDir,
+                         const std::string &filter, const std::string &defExt, DWORD &flags)
+{
+    std::vector<char> file(FILE_NAME_BUFFER, 0);
+    FILL_BUFFER(file.data(), file.size(), fileName);
+    // Label and patterns alternate, each ended by its NUL; the list ends
+    // with one more NUL.
+    char filterBuffer[FILTER_BUFFER] = {};
+    FILL_BUFFER(filterBuffer, sizeof filterBuffer - 1, filter);
+    for (char &c : filterBuffer)
+        if (c == '|') c = 0;
+    char folderBuffer[TEXT_BUFFER], extBuffer[TEXT_BUFFER], titleBuffer[TEXT_BUFFER];
+    char fileTitle[TEXT_BUFFER] = "";
+    FILL_BUFFER(folderBuffer, sizeof folderBuffer, initialDir.empty() ? CURRENT_DIRECTORY() : initialDir);
+    FILL_BUFFER(extBuffer, sizeof extBuffer, defExt);
+    FILL_BUFFER(titleBuffer, sizeof titleBuffer, title);
+
+    OPENFILENAMEA ofn = {};
+    // Systems before Windows 2000 know the structure without its last three members.
+    ofn.lStructSize = IS_WIN2000_OR_LATER() ? sizeof(OPENFILENAMEA) : offsetof(OPENFILENAMEA, pvReserved);
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filterBuffer;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = FILE_NAME_BUFFER;
+    ofn.lpstrFileTitle = fileTitle;
+    ofn.nMaxFileTitle = sizeof fileTitle;
+    ofn.lpstrInitialDir = folderBuffer;
+    ofn.lpstrTitle = title.empty() ? nullptr : titleBuffer;
+    ofn.Flags = flags;
+    ofn.lpstrDefExt = extBuffer;
+    ofn.lpfnHook = OPENCOMMDLG_PROC;
+    int32_t result = GetOpenFileNameA(&ofn) ? 1 : 0;
+
+    size_t length = file.size();
+    while (length > 0 && file[length - 1] == 0) length--;
+    fileName.assign(file.data(), length);
+    flags = ofn.Flags;
+    return result;
+}
+
+extern "C" __declspec(dllexport) UINT_PTR CALLBACK OPENCOMMDLG_PROC(HWND dlg, UINT msg, WPARAM, LPARAM lp)
+{
+    if (msg != WM_NOTIFY || ((NMHDR *)lp)->code != (UINT)CDN_INITDONE) return 0;
+    // The hook runs in a child of the open dialog, whose owner is the main dialog.
+    HWND openDlg = GetParent(dlg);
+    RECT owner, own;
+    if (GetWindowRect(GetParent(openDlg), &owner) && GetWindowRect(openDlg, &own)) {
+        int cx = owner.left + (owner.right - owner.left) / 2;
+        int cy = owner.top + (owner.bottom - owner.top) / 2;
+        // Centred even when that puts part of it off the screen.
+        SetWindowPos(openDlg, nullptr, cx - (own.right - own.left) / 2, cy - (own.bottom - own.top) / 2, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER);
+    }
+    HWND combo = GetDlgItem(openDlg, FILE_TYPE_COMBO);
+    RECT client;
+    if (combo && GetClientRect(combo, &client))
+        SetWindowPos(combo, nullptr, 0, 0, client.right - client.left, FILE_TYPE_LIST_HEIGHT, SWP_NOMOVE | SWP_NOZORDER);
+    return 1;
+}
+
+int32_t IS_WIN2000_OR_LATER()
+{
+    OSVERSIONINFOA info = {};
+    info.dwOSVersionInfoSize = sizeof info;
+    if (!GetVersionExA(&info)) return 0;
+    return info.dwPlatformId == VER_PLATFORM_WIN32_NT && info.dwMajorVersion > 4 ? -1 : 0;
+}
