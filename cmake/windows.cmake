@@ -41,22 +41,22 @@ if(ZELVAN_TESTS)
     include(GoogleTest)
     file(GLOB WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/*_test.cpp)
     file(GLOB WIN_TEST_HELPERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/support/*.cpp)
-    set(WINDOWLESS_TESTS filerow_test ini_diff_test)
+    set(FOCUS_TESTS infodlg_test addfiles_test)
     foreach(src ${WIN_TESTS})
         get_filename_component(name ${src} NAME_WE)
         add_executable(win_${name} ${src} ${WIN_TEST_HELPERS} ${ZELVAN_RC})
         target_include_directories(win_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/win ${CMAKE_SOURCE_DIR}/tests/win/support)
         target_link_libraries(win_${name} PRIVATE zelvan_lib ${GTEST_TARGETS})
         # Under Wine a window shown by any process takes the activation and
-        # the keyboard focus from every other one on the desktop, so tests
-        # that show windows take turns; the others run alongside.
-        set(lock RESOURCE_LOCK wine_desktop)
-        if(name IN_LIST WINDOWLESS_TESTS)
-            set(lock)
+        # the keyboard focus from every other one on the desktop: tests that
+        # need them run alone.
+        set(serial)
+        if(name IN_LIST FOCUS_TESTS)
+            set(serial RUN_SERIAL TRUE)
         endif()
         # Discovery at test time: the Wine server is up by then.
         gtest_discover_tests(win_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-            PROPERTIES TIMEOUT 120 ENVIRONMENT "ZELVAN_BUILD=${CMAKE_BINARY_DIR}" ${lock})
+            PROPERTIES TIMEOUT 120 ENVIRONMENT "ZELVAN_BUILD=${CMAKE_BINARY_DIR}" ${serial})
     endforeach()
 
     # Whole-program tests: the real zelvan.exe under Wine, driven from outside.
@@ -64,7 +64,7 @@ if(ZELVAN_TESTS)
     foreach(script ${E2E_TESTS})
         get_filename_component(name ${script} NAME_WE)
         add_test(NAME e2e_${name} COMMAND bash ${script} $<TARGET_FILE:zelvan> ${CMAKE_BINARY_DIR})
-        set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE SKIP_RETURN_CODE 77 RESOURCE_LOCK wine_desktop
+        set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE SKIP_RETURN_CODE 77
             ENVIRONMENT "ZELVAN_BUILD=${CMAKE_BINARY_DIR}")
     endforeach()
     file(GLOB E2E_DRIVERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.cpp)
