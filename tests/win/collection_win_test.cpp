@@ -46,21 +46,6 @@ void REPLACE_NAME(const std::string &name)
     TYPE_TEXT(IDC_NAME, name);
 }
 
-// See maindlg_test.cpp: held open by another program without delete or
-// write sharing, the file can be read but not replaced (root under Wine
-// replaces even a read-only file).
-HANDLE HOLD_SETTINGS_FILE()
-{
-    HANDLE h = CreateFileA(g_settingsPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    EXPECT_NE(h, INVALID_HANDLE_VALUE);
-    return h;
-}
-
-std::string FAILURE_TEXT()
-{
-    return std::string("The changes were not saved: the settings file ") + g_settingsPath + " could not be written.";
-}
-
 const char QUESTION[] = "Save recent changes?";
 
 // --- the slot labels ----------------------------------------------------------
@@ -426,7 +411,7 @@ TEST_P(FailedSaveOnSwitching, ReportsItAndStaysOnTheSlotOnShow)
     ASSERT_EQ(g_boxesSeen.size(), 2u);
     EXPECT_EQ(g_boxesSeen[0].text, QUESTION);
     EXPECT_EQ(g_boxesSeen[1].caption, MESSAGE_TITLE);
-    EXPECT_EQ(g_boxesSeen[1].text, FAILURE_TEXT());
+    EXPECT_EQ(g_boxesSeen[1].text, SAVE_FAILURE_TEXT());
     EXPECT_EQ(SELECTED_SLOT(), 1);
     EXPECT_EQ(g_currentCollection, 1);
     EXPECT_EQ(TEXT_OF(IDC_NAME), edited);

@@ -33,21 +33,6 @@ void START_ON_SLOT_2()
 
 void EDIT_NAME() { TYPE_TEXT(IDC_NAME, "X"); }
 
-// Another program that holds the settings file open without sharing delete
-// or write access lets it be read but not replaced. A read-only file is no
-// test under Wine: run as root, Wine replaces it all the same.
-HANDLE HOLD_SETTINGS_FILE()
-{
-    HANDLE h = CreateFileA(g_settingsPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    EXPECT_NE(h, INVALID_HANDLE_VALUE);
-    return h;
-}
-
-std::string FAILURE_TEXT()
-{
-    return std::string("The changes were not saved: the settings file ") + g_settingsPath + " could not be written.";
-}
-
 int SELECTED_SLOT() { return (int)SendMessageA(ITEM(IDC_COLLECTIONS), LB_GETCURSEL, 0, 0); }
 
 // --- the flag: what sets it -------------------------------------------------
@@ -226,7 +211,7 @@ TEST_P(FailedSaveOnClosing, ReportsItAndKeepsTheWindowOpenWithTheEditsPending)
     ASSERT_EQ(g_boxesSeen.size(), 2u);
     EXPECT_EQ(g_boxesSeen[0].text, QUESTION);
     EXPECT_EQ(g_boxesSeen[1].caption, MESSAGE_TITLE);
-    EXPECT_EQ(g_boxesSeen[1].text, FAILURE_TEXT());
+    EXPECT_EQ(g_boxesSeen[1].text, SAVE_FAILURE_TEXT());
     EXPECT_TRUE(IsWindow(g_hDlg));
     EXPECT_EQ(g_changesPending, -1);
     EXPECT_TRUE(ENABLED(IDC_SAVE));
@@ -259,7 +244,7 @@ TEST(FailedSave, SaveChangesReportsItOnceAndKeepsTheEditsPending)
 
     ASSERT_EQ(g_boxesSeen.size(), 1u);
     EXPECT_EQ(g_boxesSeen[0].caption, MESSAGE_TITLE);
-    EXPECT_EQ(g_boxesSeen[0].text, FAILURE_TEXT());
+    EXPECT_EQ(g_boxesSeen[0].text, SAVE_FAILURE_TEXT());
     EXPECT_TRUE(g_boxesSeen[0].expected);
     EXPECT_EQ(g_changesPending, -1);
     EXPECT_TRUE(ENABLED(IDC_SAVE));

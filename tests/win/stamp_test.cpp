@@ -555,17 +555,13 @@ TEST_F(StampTest, RefusedReloadKeepsTheEditsAndShowsTheNewTimes)
     OPEN_SLOT(SLOT_SETTINGS({files[0], files[1]}));
     SET_PICKER(IDC_DATE, edited);
     std::string before = READ_BYTES(folder + "zelvan.ini");
-    // Held open without write or delete sharing, the settings file cannot be replaced.
-    HANDLE holder = CreateFileA((folder + "zelvan.ini").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    HANDLE holder = HOLD_SETTINGS_FILE();
 
     STAMP({IDYES, IDYES, IDOK});
     CloseHandle(holder);
 
     ASSERT_EQ(g_boxesSeen.size(), 3u);
-    EXPECT_EQ(g_boxesSeen[2].text,
-              "The changes were not saved: the settings file " + folder + "zelvan.ini could not be written.");
+    EXPECT_EQ(g_boxesSeen[2].text, SAVE_FAILURE_TEXT());
     EXPECT_EQ(READ_BYTES(folder + "zelvan.ini"), before);
     EXPECT_EQ(g_changesPending, -1);
     EXPECT_TRUE(ENABLED(IDC_SAVE));

@@ -230,3 +230,15 @@ SYSTEMTIME MAKE_TIME(int year, int month, int day, int hour, int minute, int sec
     t.wHour = (WORD)hour; t.wMinute = (WORD)minute; t.wSecond = (WORD)second; t.wMilliseconds = (WORD)ms;
     return t;
 }
+
+HANDLE HOLD_SETTINGS_FILE()
+{
+    HANDLE h = CreateFileA(g_settingsPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE);
+    return h;
+}
+
+std::string SAVE_FAILURE_TEXT()
+{
+    return std::string("The changes were not saved: the settings file ") + g_settingsPath + " could not be written.";
+}

@@ -45,4 +45,10 @@ void PRESS_KEY(HWND target, UINT vk, bool alt = false);   // posted key down and
 void SELECT_ROWS(std::initializer_list<int> rows);
 void NOTIFY_LIST(UINT code, int item = -1, int subItem = -1);   // a list view notification
 std::string SLOT_ENTRY(int index);
+// Held open by "another program" without write or delete sharing, the
+// settings file can still be read but not replaced: an honest unwritable
+// file under Wine, where root replaces even a read-only one.
+HANDLE HOLD_SETTINGS_FILE();
+// The text of the box that says a save failed.
+std::string SAVE_FAILURE_TEXT();
 SYSTEMTIME MAKE_TIME(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0);
