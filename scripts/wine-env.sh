@@ -28,6 +28,10 @@ start)
     first=0; [ -d "$WINEPREFIX" ] || first=1
     wineserver -p </dev/null >/dev/null 2>&1
     wine cmd /c exit </dev/null >/dev/null 2>&1
+    # The desktop process would otherwise be started by the first test that
+    # shows a window and hold that test's output pipe (and ctest with it)
+    # until the desktop goes away.
+    start_desktop() { setsid wine explorer.exe /desktop </dev/null >/dev/null 2>&1 & }
     if [ $first = 1 ]; then
         # Without a window manager every hidden or closed top-level window
         # costs ~2 s unless Wine manages no windows itself.
@@ -36,6 +40,7 @@ start)
         wineserver -p </dev/null >/dev/null 2>&1
         wine cmd /c exit </dev/null >/dev/null 2>&1
     fi
+    start_desktop
     ;;
 stop)
     wineserver -k >/dev/null 2>&1

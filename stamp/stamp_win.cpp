@@ -9,15 +9,14 @@
 
 namespace {
 
-enum { EXISTENCE_TEST_LENGTH = 255 };
-
-// The existence test looks at the path without its surrounding blanks and
-// at no more than 255 characters of it; a wildcard never names one file.
+// The existence test looks at the path without its surrounding blanks, and
+// at the whole of it: a test of only its first 255 characters skipped every
+// listed file with a longer path without a word. A wildcard never names one
+// file.
 bool FILE_IS_THERE(const std::string &trimmed)
 {
     if (trimmed.find_first_of("*?") != std::string::npos) return false;
-    std::string tested = trimmed.substr(0, EXISTENCE_TEST_LENGTH);
-    return GetFileAttributesA(tested.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesA(trimmed.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // GetDlgItem lists every child of the dialog, which under Wine costs about

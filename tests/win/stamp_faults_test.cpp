@@ -192,8 +192,7 @@ TEST_F(StampFaults, EachFailureGivesOneMessageInListOrderAndNothingElseChanges)
     RELEASE(holder);
 
     // The file held open and the folder are reported, in list order; the
-    // deleted file is skipped silently, and so is the 259-character path,
-    // whose existence test sees only its first 255 characters.
+    // deleted file is skipped silently; the 259-character path is stamped.
     EXPECT_EQ(BOXES_SEEN(), (std::vector<std::string>{BOX(MESSAGE_TITLE, CONFIRM), FAILURE_BOX(held), FAILURE_BOX(sub)}));
     for (const BOX_MOMENT &m : g_boxMoments) EXPECT_EQ(m.owner, g_hDlg) << m.text;
 
@@ -211,7 +210,7 @@ TEST_F(StampFaults, EachFailureGivesOneMessageInListOrderAndNothingElseChanges)
         const ENTRY &was = b.second, &is = a->second;
         EXPECT_EQ(is.attributes, was.attributes);
         EXPECT_EQ(is.size, was.size);
-        bool stamped = b.first == "ok1.txt" || b.first == "ok2.txt";
+        bool stamped = b.first == "ok1.txt" || b.first == "ok2.txt" || b.first == long259.substr(folder.size());
         // A folder's last access moves whenever it is listed, the settings
         // file's whenever it is read (its bytes are compared below).
         bool accessMoves = (was.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || b.first == "zelvan.ini";
@@ -246,18 +245,21 @@ TEST_F(StampFaults, EachFailureGivesOneMessageInListOrderAndNothingElseChanges)
     EXPECT_EQ(rowPaths, (std::vector<std::string>{ok1, held, sub, long259, ok2, ok1}));
     EXPECT_EQ(std::string(ROW_FIELD(g_fileRows[0], 4)), FILE_TIME_TEXT(stamp));
     EXPECT_EQ(std::string(ROW_FIELD(g_fileRows[1], 4)), FILE_TIME_TEXT(OLD.write));
-    EXPECT_EQ(std::string(ROW_FIELD(g_fileRows[3], 4)), FILE_TIME_TEXT(OLD.write));
+    EXPECT_EQ(std::string(ROW_FIELD(g_fileRows[3], 4)), FILE_TIME_TEXT(stamp));
 }
 
-// What the load and the existence test make of each long path, one at a
-// time: the 259-character path is listed but never stamped nor reported.
-TEST_F(StampFaults, LongPathsAreListedOnlyUpTo259AndStampedOnlyUpTo255)
+// What the load and the stamp make of each long path, one at a time: every
+// path that gives a row is stamped; longer ones are skipped silently.
+TEST_F(StampFaults, LongPathsAreListedAndStampedUpTo259)
 {
     std::string deep = DEEP_FOLDER();
     START_MAIN_WINDOW(folder, SLOT_SETTINGS({}).c_str());
     SET_STAMP_QUIETLY(STAMP, STAMP);
-    struct Case { size_t length; bool listed; };
-    const Case CASES[] = {{255, true}, {256, true}, {259, true}, {260, false}, {300, false}};
+    // stamped: 1 yes, 0 no, -1 the platform's choice (Windows refuses a
+    // 260-character path in its ANSI calls, Wine takes it); the program
+    // itself never passes a path longer than a row holds.
+    struct Case { size_t length; bool listed; int stamped; };
+    const Case CASES[] = {{255, true, 1}, {256, true, 1}, {259, true, 1}, {260, false, -1}, {300, false, 0}};
     for (const Case &c : CASES) {
         SCOPED_TRACE(c.length);
         std::string name(c.length - deep.size(), (char)('a' + c.length % 26)), path = deep + name;
@@ -272,9 +274,10 @@ TEST_F(StampFaults, LongPathsAreListedOnlyUpTo259AndStampedOnlyUpTo255)
         EXPECT_EQ(BOXES_SEEN(), std::vector<std::string>{});
         TREE now = SNAPSHOT(deep, false);
         bool untouched = TICKS(now[name].write) == TICKS(OLD.write);
-        // Only a path the existence test sees whole is stamped.
-        EXPECT_EQ(stamped != 0, c.length <= 255);
-        EXPECT_EQ(untouched, c.length > 255);
+        if (c.stamped >= 0) {
+            EXPECT_EQ(stamped != 0, c.stamped == 1);
+            EXPECT_EQ(untouched, c.stamped == 0);
+        }
         std::printf("[ outcome  ] a path of %zu characters: %s, %s\n", c.length, c.listed ? "listed" : "not listed",
                     stamped ? "stamped" : "skipped without a message");
     }

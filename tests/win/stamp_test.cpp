@@ -578,8 +578,6 @@ TEST_F(StampTest, PathsThatFailTheExistenceTestOrTheOpen)
     START_MAIN_WINDOW(folder, SLOT_SETTINGS({}).c_str());
     SET_STAMP_QUIETLY(STORED_STAMP, STORED_STAMP);
     std::string file = MAKE_STAMPED_FILE(folder, "a.txt", OLD);
-    // A file whose path is 255 characters long: the existence test sees no
-    // more than that, the open sees the whole path.
     std::string longFile = MAKE_STAMPED_FILE(folder, std::string(255 - folder.size(), 'n'), OLD);
     ASSERT_EQ(longFile.size(), 255u);
     std::string folderPath = folder.substr(0, folder.size() - 1);
@@ -595,8 +593,8 @@ TEST_F(StampTest, PathsThatFailTheExistenceTestOrTheOpen)
         {"empty", "", false, true},
         {"blanks only", "   ", false, true},
         {"a folder", folderPath, false, true},
-        {"found in its first 255 characters only", longFile + "xy", false, true},
-        {"missing in its first 255 characters", folder + std::string(290, 'q'), false, false},
+        {"a file of that name with more after it", longFile + "xy", false, false},
+        {"too long for any file", folder + std::string(290, 'q'), false, false},
     };
     for (const Case &c : CASES) {
         SCOPED_TRACE(c.what);
