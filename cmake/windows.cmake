@@ -41,12 +41,15 @@ if(ZELVAN_TESTS)
     include(GoogleTest)
     file(GLOB WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/*_test.cpp)
     file(GLOB WIN_TEST_HELPERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/support/*.cpp)
+    # The test harness is compiled once and linked into every test program.
+    add_library(win_test_support STATIC ${WIN_TEST_HELPERS})
+    target_include_directories(win_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests/win ${CMAKE_SOURCE_DIR}/tests/win/support)
+    target_link_libraries(win_test_support PUBLIC zelvan_lib ${GTEST_TARGETS})
     set(FOCUS_TESTS infodlg_test addfiles_test)
     foreach(src ${WIN_TESTS})
         get_filename_component(name ${src} NAME_WE)
-        add_executable(win_${name} ${src} ${WIN_TEST_HELPERS} ${ZELVAN_RC})
-        target_include_directories(win_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/win ${CMAKE_SOURCE_DIR}/tests/win/support)
-        target_link_libraries(win_${name} PRIVATE zelvan_lib ${GTEST_TARGETS})
+        add_executable(win_${name} ${src} ${ZELVAN_RC})
+        target_link_libraries(win_${name} PRIVATE win_test_support)
         # Under Wine a window shown by any process takes the activation and
         # the keyboard focus from every other one on the desktop: tests that
         # need them run alone.
