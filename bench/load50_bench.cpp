@@ -7,6 +7,7 @@
 #include "ui.h"
 #include "filelist.h"
 #include <algorithm>
+#include "bench_support.h"
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,15 +15,6 @@
 namespace {
 
 enum { SLOTS = 50, FILES = 20000, PER_FOLDER = 1000 };
-
-double SECONDS()
-{
-    static LARGE_INTEGER frequency;
-    if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return (double)now.QuadPart / (double)frequency.QuadPart;
-}
 
 std::string READ_ALL(const std::string &path)
 {
@@ -45,16 +37,6 @@ bool WRITE_ALL(const std::string &path, const std::string &bytes)
 }
 
 // What the modal loop would deliver meanwhile.
-void DRAIN_MESSAGES()
-{
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        if (IsDialogMessageA(g_hDlg, &m)) continue;
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-    }
-}
-
 void PRINT_SPREAD(const char *what, std::vector<double> t)
 {
     std::sort(t.begin(), t.end());
@@ -72,7 +54,7 @@ int main()
     std::string folder = std::string(temp) + "zelvan_bench_" + std::to_string(GetCurrentProcessId()) + "\\";
     CreateDirectoryA(folder.c_str(), nullptr);
 
-    double t = SECONDS();
+    double t = SECONDS_NOW();
     std::vector<std::string> files;
     for (int i = 0; i < FILES; i++) {
         std::string sub = folder + "d" + std::to_string(100 + i / PER_FOLDER).substr(1) + "\\";
@@ -83,7 +65,7 @@ int main()
             return 1;
         }
     }
-    std::printf("%d files created in %.1f s\n", FILES, SECONDS() - t);
+    std::printf("%d files created in %.1f s\n", FILES, SECONDS_NOW() - t);
 
     // Slot n names file (k * 7919 + n) mod 20000 under key F(k + 1): all of
     // them, each once, in an order of its own.
@@ -101,27 +83,27 @@ int main()
 
     SetCurrentDirectoryA(folder.c_str());
     lstrcpynA(g_settingsPath, settings.c_str(), sizeof g_settingsPath);
-    t = SECONDS();
+    t = SECONDS_NOW();
     CREATE_MAIN_WINDOW(GetModuleHandleA(nullptr));
     BEGIN_MODAL(g_hDlg, MAINDLG_PROC);
-    DRAIN_MESSAGES();
-    std::printf("start (50 names listed): %.2f s\n", SECONDS() - t);
+    DRAIN_MESSAGES(g_hDlg);
+    std::printf("start (50 names listed): %.2f s\n", SECONDS_NOW() - t);
 
     HWND list = GetDlgItem(g_hDlg, IDC_COLLECTIONS);
     std::vector<double> loads, saves;
     int wrong = 0;
     for (int i = 0; i < SLOTS; i++) {
-        t = SECONDS();
+        t = SECONDS_NOW();
         SendMessageA(list, LB_SETCURSEL, (WPARAM)i, 0);
         SendMessageA(g_hDlg, WM_COMMAND, MAKEWPARAM(IDC_COLLECTIONS, LBN_SELCHANGE), (LPARAM)list);
-        DRAIN_MESSAGES();
-        loads.push_back(SECONDS() - t);
+        DRAIN_MESSAGES(g_hDlg);
+        loads.push_back(SECONDS_NOW() - t);
         bool rowsRight = g_fileCount == FILES;
-        t = SECONDS();
+        t = SECONDS_NOW();
         int32_t saved = SAVE_COLLECTION(i);
         SendMessageA(list, LB_SETCURSEL, (WPARAM)i, 0);
-        DRAIN_MESSAGES();
-        saves.push_back(SECONDS() - t);
+        DRAIN_MESSAGES(g_hDlg);
+        saves.push_back(SECONDS_NOW() - t);
         bool same = saved && READ_ALL(settings) == text;
         if (!rowsRight || !same) wrong++;
         std::printf("slot %2d: load %.2f s (%d rows), save %.2f s, file %s\n", i + 1, loads.back(), g_fileCount,
@@ -133,7 +115,7 @@ int main()
     std::printf("%d of %d slots wrong\n", wrong, SLOTS);
 
     DestroyWindow(g_hDlg);
-    DRAIN_MESSAGES();
+    DRAIN_MESSAGES(g_hDlg);
     SetCurrentDirectoryA(temp);
     DeleteFileA(settings.c_str());
     for (const std::string &f : files) DeleteFileA(f.c_str());

@@ -9,6 +9,7 @@
 #include "ini.h"
 #include <algorithm>
 #include <cstdio>
+#include "bench_support.h"
 #include <string>
 #include <vector>
 
@@ -19,41 +20,16 @@ namespace {
 // folder, so one folder of 20,000 would make the set-up take minutes.)
 enum { FILES = 20000, FOLDERS = 20, RUNS = 3 };
 
-double NOW_MS()
-{
-    static LARGE_INTEGER freq;
-    if (!freq.QuadPart) QueryPerformanceFrequency(&freq);
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return (double)t.QuadPart * 1000.0 / (double)freq.QuadPart;
-}
-
-void PUMP_ALL()
-{
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
-        if (!IsDialogMessageA(g_hDlg, &m)) {
-            TranslateMessage(&m);
-            DispatchMessageA(&m);
-        }
-}
-
 // As a user's click on an entry of the collection list.
 double TIME_SELECTION(int index)
 {
     HWND list = GetDlgItem(g_hDlg, IDC_COLLECTIONS);
     SendMessageA(list, LB_SETCURSEL, index, 0);
-    double start = NOW_MS();
+    double start = (SECONDS_NOW() * 1000.0);
     SendMessageA(g_hDlg, WM_COMMAND, MAKEWPARAM(IDC_COLLECTIONS, LBN_SELCHANGE), (LPARAM)list);
-    double took = NOW_MS() - start;
-    PUMP_ALL();
+    double took = (SECONDS_NOW() * 1000.0) - start;
+    DRAIN_MESSAGES(g_hDlg);
     return took;
-}
-
-double MEDIAN(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace
@@ -65,7 +41,7 @@ int main()
     std::string folder = std::string(temp) + "zelvan_load_bench_" + std::to_string(GetCurrentProcessId()) + "\\";
     CreateDirectoryA(folder.c_str(), nullptr);
 
-    double start = NOW_MS();
+    double start = (SECONDS_NOW() * 1000.0);
     std::string settings = "[Collection 1]\r\nzvName=Bench\r\nzvDate=2004 3 17\r\nzvTime=5 20 0 0\r\nzvSetC=1\r\n";
     std::vector<std::string> paths, folders;
     for (int f = 0; f < FOLDERS; f++) {
@@ -88,14 +64,14 @@ int main()
     DWORD put;
     WriteFile(h, settings.data(), (DWORD)settings.size(), &put, nullptr);
     CloseHandle(h);
-    printf("set-up: %d files and a settings file of %zu bytes in %.0f ms\n", FILES, settings.size(), NOW_MS() - start);
+    printf("set-up: %d files and a settings file of %zu bytes in %.0f ms\n", FILES, settings.size(), (SECONDS_NOW() * 1000.0) - start);
 
     // The main window as start-up builds it, run without its own loop.
     SetCurrentDirectoryA(folder.c_str());
     lstrcpynA(g_settingsPath, ini.c_str(), sizeof g_settingsPath);
     CREATE_MAIN_WINDOW(GetModuleHandleA(nullptr));
     BEGIN_MODAL(g_hDlg, MAINDLG_PROC);
-    PUMP_ALL();
+    DRAIN_MESSAGES(g_hDlg);
 
     std::vector<double> selections, parses, rows;
     for (int run = 0; run < RUNS; run++) {
@@ -103,15 +79,15 @@ int main()
         selections.push_back(TIME_SELECTION(0));
         if (g_fileCount != FILES) printf("run %d: %d rows instead of %d\n", run + 1, (int)g_fileCount, FILES);
 
-        double t0 = NOW_MS();
+        double t0 = (SECONDS_NOW() * 1000.0);
         INI_FILE file;
         INI_LOAD(file, g_settingsPath);
         SLOT_RECORD rec;
         READ_SLOT(file, 0, rec);
-        double t1 = NOW_MS();
+        double t1 = (SECONDS_NOW() * 1000.0);
         RESET_FILE_LIST();
         for (size_t i = 0; i < rec.folders.size(); i++) ADD_FILE_ROW(rec.folders[i], rec.names[i]);
-        double t2 = NOW_MS();
+        double t2 = (SECONDS_NOW() * 1000.0);
         parses.push_back(t1 - t0);
         rows.push_back(t2 - t1);
         TIME_SELECTION(0);   // the list view back in step with the rows
@@ -122,12 +98,12 @@ int main()
     printf("median: selection to rows shown %.0f ms, parse %.1f ms, rows %.0f ms\n", MEDIAN(selections),
            MEDIAN(parses), MEDIAN(rows));
 
-    start = NOW_MS();
+    start = (SECONDS_NOW() * 1000.0);
     int32_t saved = SAVE_COLLECTION(0);
-    printf("save of the %d-file collection: %.0f ms (%s)\n", FILES, NOW_MS() - start, saved ? "written" : "FAILED");
+    printf("save of the %d-file collection: %.0f ms (%s)\n", FILES, (SECONDS_NOW() * 1000.0) - start, saved ? "written" : "FAILED");
 
     DestroyWindow(g_hDlg);
-    PUMP_ALL();
+    DRAIN_MESSAGES(g_hDlg);
     for (const std::string &p : paths) DeleteFileA(p.c_str());
     DeleteFileA(ini.c_str());
     for (const std::string &f : folders) RemoveDirectoryA(f.c_str());

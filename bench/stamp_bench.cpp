@@ -4,6 +4,7 @@
 // reads the main window's pickers, so the window is built in-process on a
 // settings file in a fresh temporary folder.
 #include "ui.h"
+#include "bench_support.h"
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -13,15 +14,6 @@
 namespace {
 
 enum { FILE_COUNT = 10000, ROUNDS = 9 };
-
-double SECONDS_NOW()
-{
-    static LARGE_INTEGER frequency;
-    if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return (double)now.QuadPart / (double)frequency.QuadPart;
-}
 
 std::string NEW_FOLDER()
 {
@@ -67,12 +59,6 @@ int ENGINE_STAMP(const std::vector<std::string> &paths)
     for (const std::string &p : paths)
         if (!STAMP_FILE(p, BST_CHECKED)) failures++;
     return failures;
-}
-
-double MEDIAN(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 double PER_FILE_US(double seconds) { return seconds * 1e6 / FILE_COUNT; }

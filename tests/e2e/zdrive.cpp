@@ -503,9 +503,9 @@ LPARAM KEY_LPARAM(UINT vk, bool up, bool alt)
 
 // The key goes to the window as the message loop would take it from the
 // queue, so the dialog manager sees it first (Esc, Tab, access keys).
-void POST_KEY(HWND w, const std::string &spec)
+void POST_KEY(HWND w, const std::string &keyName)
 {
-    std::string name = LOWER(spec);
+    std::string name = LOWER(keyName);
     bool alt = name.rfind("alt+", 0) == 0;
     if (alt) name = name.substr(4);
     UINT vk = VK_OF(name);
