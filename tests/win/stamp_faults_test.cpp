@@ -16,11 +16,6 @@
 
 namespace {
 
-const char ACTIVE[] = "File is active!";
-const char CONFIRM[] = "Set given date and time to the file(s) in selected collection?";
-
-const FILE_TIMES OLD = {UTC_FILETIME(2001, 2, 3, 4, 5, 6), UTC_FILETIME(2002, 3, 4, 5, 6, 7),
-                        UTC_FILETIME(2003, 4, 5, 6, 7, 8)};
 // The stamp SLOT_SETTINGS stores: 17 March 2004, 05:20 local time, option ticked.
 const SYSTEMTIME STAMP = MAKE_TIME(2004, 3, 17, 5, 20);
 
@@ -103,16 +98,6 @@ TREE SNAPSHOT(const std::string &root, bool withContents)
     TREE tree;
     WALK(root, "", withContents, tree);
     return tree;
-}
-
-std::string BOX(const std::string &caption, const std::string &text) { return caption + " | " + text; }
-std::string FAILURE_BOX(const std::string &path) { return BOX(ACTIVE, "Could not set date and time to " + path); }
-
-std::vector<std::string> BOXES_SEEN()
-{
-    std::vector<std::string> seen;
-    for (const SEEN_BOX &b : g_boxesSeen) seen.push_back(BOX(b.caption, b.text) + (b.expected ? "" : " (unanswered)"));
-    return seen;
 }
 
 std::string SHOW_ENTRY_TIMES(const ENTRY &e)

@@ -13,26 +13,10 @@
 
 namespace {
 
-const char CONFIRM[] = "Set given date and time to the file(s) in selected collection?";
-const char ACTIVE[] = "File is active!";
-
-// Times every test file starts with, far from any stamp used here.
-const FILE_TIMES OLD = {UTC_FILETIME(2001, 2, 3, 4, 5, 6), UTC_FILETIME(2002, 3, 4, 5, 6, 7),
-                        UTC_FILETIME(2003, 4, 5, 6, 7, 8)};
-
 // The stamp of SLOT_SETTINGS's default collection: 17 March 2004, 05:20.
 const SYSTEMTIME STORED_STAMP = MAKE_TIME(2004, 3, 17, 5, 20);
 
-std::string BOX(const std::string &caption, const std::string &text) { return caption + " | " + text; }
 std::string QUESTION() { return BOX(MESSAGE_TITLE, CONFIRM); }
-std::string FAILURE_BOX(const std::string &path) { return BOX(ACTIVE, "Could not set date and time to " + path); }
-
-std::vector<std::string> BOXES_SEEN()
-{
-    std::vector<std::string> seen;
-    for (const SEEN_BOX &b : g_boxesSeen) seen.push_back(BOX(b.caption, b.text) + (b.expected ? "" : " (unanswered)"));
-    return seen;
-}
 
 bool SAME_LOCAL_TIME(const SYSTEMTIME &a, const SYSTEMTIME &b)
 {

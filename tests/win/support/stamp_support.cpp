@@ -248,3 +248,18 @@ void WATCH_BOXES()
     g_boxMoments.clear();
     if (!g_watchHook) g_watchHook = SetWindowsHookExA(WH_CBT, WATCH_PROC, nullptr, GetCurrentThreadId());
 }
+
+const char CONFIRM[] = "Set given date and time to the file(s) in selected collection?";
+const char ACTIVE[] = "File is active!";
+const FILE_TIMES OLD = {UTC_FILETIME(2001, 2, 3, 4, 5, 6), UTC_FILETIME(2002, 3, 4, 5, 6, 7),
+                        UTC_FILETIME(2003, 4, 5, 6, 7, 8)};
+
+std::string BOX(const std::string &caption, const std::string &text) { return caption + " | " + text; }
+std::string FAILURE_BOX(const std::string &path) { return BOX(ACTIVE, "Could not set date and time to " + path); }
+
+std::vector<std::string> BOXES_SEEN()
+{
+    std::vector<std::string> seen;
+    for (const SEEN_BOX &b : g_boxesSeen) seen.push_back(BOX(b.caption, b.text) + (b.expected ? "" : " (unanswered)"));
+    return seen;
+}

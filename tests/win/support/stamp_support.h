@@ -77,3 +77,14 @@ extern std::function<void(const BOX_MOMENT &)> g_whileBoxOpen;
 // Installs the hook; call after START_MAIN_WINDOW so it runs before the
 // harness's own.
 void WATCH_BOXES();
+
+// The stamp's texts, and the boxes seen as "caption | text" lines in order
+// (" (unanswered)" for a box no answer was queued for).
+extern const char CONFIRM[];
+extern const char ACTIVE[];
+std::string BOX(const std::string &caption, const std::string &text);
+std::string FAILURE_BOX(const std::string &path);
+std::vector<std::string> BOXES_SEEN();
+
+// Times every test file starts with, far from any stamp used here.
+extern const FILE_TIMES OLD;
