@@ -1,6 +1,6 @@
 // The collection records of the settings file: section and key names, the
 // date, time and option values, and the file keys F1, F2, ... Works on an
-// INI_FILE in memory; the window side (ui/collection_win.cpp) moves these
+// INI_FILE in memory; the window side (ui/collections.cpp) moves these
 // values to and from the controls. Platform-free: no <windows.h>.
 #pragma once
 #include <cstdint>

@@ -56,7 +56,7 @@ void UPDATE_CONTROLS();
 // Shows that the settings file could not be written (the edits stay pending).
 void REPORT_SAVE_FAILURE();
 
-/* collection_win.cpp: collections between the settings file and the window */
+/* collections.cpp: collections between the settings file and the window */
 void LOAD_COLLECTION_NAMES();
 int32_t LOAD_COLLECTION(int32_t index);     // nonzero when the slot was loaded
 int32_t SAVE_COLLECTION(int32_t index);     // nonzero when the settings file was written
