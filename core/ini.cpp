@@ -491,6 +491,13 @@ static void COMPACT(INI_FILE &ini)
     ini.removedLines = 0;
 }
 
+// What follows the first "=" of a key line, exactly as the file has it.
+static string_view VALUE_PART(string_view text)
+{
+    size_t eq = text.find('=');
+    return eq == string_view::npos ? string_view() : text.substr(eq + 1);
+}
+
 void INI_WRITE(INI_FILE &ini, const char *section, const char *key, const char *value)
 {
     if (!key) return;
@@ -503,7 +510,9 @@ void INI_WRITE(INI_FILE &ini, const char *section, const char *key, const char *
     if (ini.sections.empty()) RESET(ini);
 
     string keyText = TO_PARSE(ini, k);
-    string valueText = TO_PARSE(ini, TRIM_LEFT(CUT_LINE(value)));
+    // The value goes in as given, blanks included: reads trim it, so what
+    // they give is the same, and the file keeps what the user typed.
+    string valueText = TO_PARSE(ini, CUT_LINE(value));
     size_t sec = FIND_SECTION(ini, section);
     if (sec == INI_NONE) {
         // The platform drops only the leading blanks of a new section's name.
@@ -522,7 +531,9 @@ void INI_WRITE(INI_FILE &ini, const char *section, const char *key, const char *
     if (it != s.keys.first.end()) {
         INI_LINE &line = ini.lines[it->second];
         LINE_PARTS p = SPLIT_LINE(line.text);
-        if (p.kind == LINE_KEY && p.value == valueText) return;   // the line stays as it is, as with the platform
+        // The line stays as it is when it already holds the value, as with
+        // the platform.
+        if (p.kind == LINE_KEY && (p.value == valueText || VALUE_PART(line.text) == valueText)) return;
         string text = string(p.name) + "=" + valueText;
         line.text = std::move(text);
         line.raw.clear();

@@ -54,8 +54,9 @@ std::string INI_TEXT(const INI_FILE &ini);
 // terminator, and returns the number of characters copied.
 int INI_READ(const INI_FILE &ini, const char *section, const char *key,
              const char *def, char *buf, size_t bufSize = INI_VALUE_BUFFER);
-// Sets key=value, creating the section at the end of the file and the key at
-// the end of its section when needed. A CR, LF or NUL ends the value (and a
+// Sets key=value, the value as given (blanks included), creating the section
+// at the end of the file and the key at the end of its section when needed.
+// A CR, LF or NUL ends the value (and a
 // name), so a value can never start a new key or section. A null value
 // deletes the key; a key that could not be read back as itself (one holding
 // "=" or starting with "[") is not written.

@@ -131,8 +131,7 @@ TEST(Collection, NameIsWrittenWholeAndListedTrimmed)
 {
     INI_FILE ini = PARSED("");
     WRITE_SLOT(ini, 0, "  Release  ", DATE(2004, 3, 17), CLOCK(0, 0, 0, 0), 1, {});
-    // The trailing blanks reach the file; leading ones the profile writer drops itself.
-    EXPECT_NE(INI_TEXT(ini).find("Release  \r\n"), std::string::npos) << INI_TEXT(ini);
+    EXPECT_NE(INI_TEXT(ini).find("\r\nzvName=  Release  \r\n"), std::string::npos) << INI_TEXT(ini);
     EXPECT_EQ(SLOT_LABEL(ini, 1), "Release");
 
     INI_FILE typed = PARSED("[Collection 2]\r\nzvName=  Tools  \r\n");

@@ -130,12 +130,11 @@ struct NAME_CASE {
 };
 void PrintTo(const NAME_CASE &c, std::ostream *os) { *os << c.name; }
 
-// Like the platform's profile writer, the settings engine drops the leading
-// blanks of a value it writes; the trailing ones stay in the file.
+// The name reaches the file exactly as typed; reads trim it.
 const NAME_CASE NAMES[] = {
     {"Plain", "Release build", "zvName=Release build", "Release build", "Release build", "Release build"},
     {"Empty", "", "zvName=", "", "Collection 3", "Collection 3"},
-    {"BlanksAround", "  Padded  ", "zvName=Padded  ", "  Padded  ", "Padded", "Padded"},
+    {"BlanksAround", "  Padded  ", "zvName=  Padded  ", "  Padded  ", "Padded", "Padded"},
     {"Long", std::string(300, 'n'), "zvName=" + std::string(300, 'n'), std::string(300, 'n'), std::string(259, 'n'),
      std::string(259, 'n')},
 };

@@ -107,6 +107,14 @@ std::vector<DIFF_CASE> CASES()
                   {'r', "Tb", "B", "DEF"}, {'r', "Sp", "\tK2\v", "DEF"},
                   {'w', "Sp", "Key", "  new  "}, {'w', " New ", " K ", "\tx\t"}, {'w', "\tM\t", "K", "\v\x1av"},
                   {'r', "New", "K", "DEF"}, {'r', "M", "K", "DEF"}, {'w', " Sp", "K2", " v"}}});
+    // Values are written as given, blanks included; the platform's writer
+    // drops the leading ones. Reads agree either way.
+    c.push_back({"a name written with its blanks", false, B("[Collection 3]\r\nzvName=Spaced\r\n"),
+                 {{'w', "Collection 3", "zvName", "  Spaced  "}, {'r', "Collection 3", "zvName", "DEF"},
+                  {'w', "Collection 3", "zvName", "  Spaced  "}, {'w', "Collection 3", "zvName", "Spaced"},
+                  {'w', "Collection 4", "zvName", "   "}, {'r', "Collection 4", "zvName", "DEF"},
+                  {'w', "Collection 4", "Q", " \t\"quoted\"  "}, {'r', "Collection 4", "Q", "DEF"},
+                  {'w', "Collection 4", "E", " ''"}, {'r', "Collection 4", "E", "DEF"}}});
     c.push_back({"one pair of outer quotes", false,
                  B("[Sec]\r\nA=\"quoted\"\r\nB='single'\r\nC=\"mixed'\r\nD=\"open\r\nE=close\"\r\n"
                    "F=\"\"\r\nG=\"\r\nH=\"  in  \"\r\nI=  \"x\"  \r\nJ=a\"b\"c\r\nK=\"a\"b\"\r\nL='\r\n"
