@@ -1,5 +1,6 @@
 // The collection records of the settings file, file side.
 #include "collection.h"
+#include "filelist.h"
 
 #include <string_view>
 #include "numtext.h"
@@ -105,11 +106,11 @@ void READ_SLOT(const INI_FILE &ini, int32_t index, SLOT_RECORD &rec)
         if (path.empty())
             break;
         path = TRIM_BLANKS(path);
-        size_t slash = path.rfind('\\');
-        if (slash == std::string::npos)
+        std::string folder, name;
+        if (!SPLIT_AT_LAST_BACKSLASH(path, folder, name))
             continue;
-        rec.folders.push_back(path.substr(0, slash + 1));
-        rec.names.push_back(path.substr(slash + 1));
+        rec.folders.push_back(folder);
+        rec.names.push_back(name);
     }
 }
 

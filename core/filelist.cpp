@@ -2,6 +2,7 @@
 #include "filelist.h"
 
 #include <cstdint>
+#include <iterator>
 #include <new>
 #include <utility>
 #include "numtext.h"
@@ -76,6 +77,25 @@ std::string ROW_PATH(std::string_view row)
     path.append(folder);
     path.append(name);
     return path;
+}
+
+std::vector<std::string> ROW_PATHS()
+{
+    std::vector<std::string> paths;
+    paths.reserve((size_t)g_fileCount);
+    for (int32_t i = 0; i < g_fileCount; i++)
+        paths.push_back(ROW_PATH(g_fileRows[(size_t)i]));
+    return paths;
+}
+
+bool SPLIT_AT_LAST_BACKSLASH(std::string_view path, std::string &folder, std::string &name)
+{
+    size_t slash = path.rfind('\\');
+    if (slash == std::string_view::npos)
+        return false;
+    folder.assign(path.substr(0, slash + 1));
+    name.assign(path.substr(slash + 1));
+    return true;
 }
 
 int64_t TOTAL_SIZE()
@@ -180,21 +200,25 @@ void SORT_ROWS(int field, bool descending)
     PARTITION(keys, 0, g_fileCount - 1, descending);
 }
 
-void REMOVE_ROW(int32_t i)
+void REMOVE_MARKED_ROWS(const std::vector<char> &marked)
 {
-    if (i < 0 || i >= g_fileCount)
-        return;
-    g_fileRows.erase(g_fileRows.begin() + i);
+    size_t n = marked.size() < (size_t)g_fileCount ? marked.size() : (size_t)g_fileCount;
+    size_t kept = 0;
+    for (size_t i = 0; i < (size_t)g_fileCount; i++) {
+        if (i < n && marked[i])
+            continue;
+        if (kept != i)
+            g_fileRows[kept] = std::move(g_fileRows[i]);
+        kept++;
+    }
+    g_fileRows.erase(g_fileRows.begin() + (std::ptrdiff_t)kept, g_fileRows.begin() + g_fileCount);
     if (g_fileRows.empty())
         g_fileRows.emplace_back();
-    g_fileCount--;
+    g_fileCount = (int32_t)kept;
 }
 
 std::unordered_set<std::string> KNOWN_PATHS()
 {
-    std::unordered_set<std::string> paths;
-    paths.reserve((size_t)g_fileCount);
-    for (int32_t i = 0; i < g_fileCount; i++)
-        paths.insert(ROW_PATH(g_fileRows[(size_t)i]));
-    return paths;
+    std::vector<std::string> list = ROW_PATHS();
+    return std::unordered_set<std::string>(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
 }

@@ -24,6 +24,11 @@ std::string MAKE_FILE_ROW(const std::string &name, const std::string &folder, ui
 std::string_view ROW_FIELD(std::string_view row, int n);
 // Field 2 followed by field 1: the file's full path.
 std::string ROW_PATH(std::string_view row);
+// The full paths of rows 0 .. g_fileCount - 1, in list order.
+std::vector<std::string> ROW_PATHS();
+// Splits a path at its last "\": folder up to and including it, name after
+// it. False (and both left as they were) when the path has no "\".
+bool SPLIT_AT_LAST_BACKSLASH(std::string_view path, std::string &folder, std::string &name);
 // Sum of the size fields of rows 0 .. g_fileCount - 1.
 int64_t TOTAL_SIZE();
 // Letters R H S A T for the attribute bits 1, 2, 4, 32, 256.
@@ -32,7 +37,8 @@ std::string ATTRIBUTE_TEXT(uint32_t attributes);
 std::string SORT_KEY(std::string_view row, int field);
 // Sorts rows 0 .. g_fileCount - 1 by field with the program's quicksort.
 void SORT_ROWS(int field, bool descending);
-// Removes row i; the rows after it move up.
-void REMOVE_ROW(int32_t i);
+// Removes the rows whose entry in marked (one per row) is not 0, in one
+// pass; the rows left keep their order and the array its one element.
+void REMOVE_MARKED_ROWS(const std::vector<char> &marked);
 // The full paths of the current rows, built once for duplicate tests.
 std::unordered_set<std::string> KNOWN_PATHS();

@@ -60,10 +60,9 @@ void REPORT_UNSTAMPED(const std::string &path)
 void REBUILD_ROWS(const std::vector<std::string> &paths)
 {
     RESET_FILE_LIST();
-    for (const std::string &path : paths) {
-        size_t slash = path.rfind('\\');
-        if (slash != std::string::npos) ADD_FILE_ROW(path.substr(0, slash + 1), path.substr(slash + 1));
-    }
+    std::string folder, name;
+    for (const std::string &path : paths)
+        if (SPLIT_AT_LAST_BACKSLASH(path, folder, name)) ADD_FILE_ROW(folder, name);
     REFRESH_FILE_LIST(g_fileCount > 0 ? LVSICF_NOINVALIDATEALL : 0);
     UPDATE_CONTROLS();
 }
@@ -93,9 +92,7 @@ void STAMP_COLLECTION()
     // The paths are taken before the first file: a failure message runs its
     // own message loop, and the run must not depend on what that loop does
     // to the list.
-    std::vector<std::string> paths;
-    paths.reserve((size_t)g_fileCount);
-    for (int32_t i = 0; i < g_fileCount; i++) paths.push_back(ROW_PATH(g_fileRows[(size_t)i]));
+    std::vector<std::string> paths = ROW_PATHS();
     for (const std::string &path : paths) STAMP_FILE(path, setCreated);
 
     if (!LOAD_COLLECTION((int32_t)SendDlgItemMessageA(g_hDlg, IDC_COLLECTIONS, LB_GETCURSEL, 0, 0)))

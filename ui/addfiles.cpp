@@ -84,10 +84,9 @@ void ADD_UNLESS_KNOWN(const std::unordered_set<std::string> &known, const std::s
 // nothing to add or to refresh.
 bool ADD_ONE(const std::string &path)
 {
-    size_t slash = path.rfind('\\');
-    if (slash == std::string::npos) return false;
-    std::unordered_set<std::string> known = KNOWN_PATHS();
-    ADD_UNLESS_KNOWN(known, path.substr(0, slash + 1), path.substr(slash + 1));
+    std::string folder, name;
+    if (!SPLIT_AT_LAST_BACKSLASH(path, folder, name)) return false;
+    ADD_UNLESS_KNOWN(KNOWN_PATHS(), folder, name);
     return true;
 }
 

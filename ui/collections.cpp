@@ -78,7 +78,7 @@ bool SETTLE_PENDING_CHANGES(int32_t index)
 {
     if (g_changesPending == 0) return true;
     HWND list = ITEM(IDC_COLLECTIONS);
-    if (MessageBoxA(g_hDlg, "Save recent changes?", MESSAGE_TITLE, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    if (MessageBoxA(g_hDlg, SAVE_QUESTION, MESSAGE_TITLE, MB_YESNO | MB_ICONQUESTION) == IDYES) {
         if (!SAVE_COLLECTION(g_currentCollection)) {
             REPORT_SAVE_FAILURE();
             SendMessageA(list, LB_SETCURSEL, g_currentCollection, 0);
@@ -153,9 +153,7 @@ int32_t SAVE_COLLECTION(int32_t index)
     STAMP_TIME date = PICKER_TIME(IDC_DATE);
     STAMP_TIME time = PICKER_TIME(IDC_TIME);
     int checkState = (int)SendMessageA(ITEM(IDC_SET_CREATED), BM_GETCHECK, 0, 0);
-    std::vector<std::string> paths;
-    paths.reserve((size_t)(g_fileCount > 0 ? g_fileCount : 0));
-    for (int32_t i = 0; i < g_fileCount; i++) paths.push_back(ROW_PATH(g_fileRows[(size_t)i]));
+    std::vector<std::string> paths = ROW_PATHS();
     if (saved) {
         WRITE_SLOT(ini, index, name, date, time, checkState, paths);
         saved = INI_SAVE(ini, g_settingsPath) != 0;

@@ -63,21 +63,6 @@ void REPAINT_FILE_LIST()
     UpdateWindow(g_hFileList);
 }
 
-// One pass closes the gaps, so removing many rows of a long list stays
-// linear; the rows left keep their order.
-void DROP_MARKED_ROWS(const std::vector<char> &marked)
-{
-    size_t n = marked.size(), kept = 0;
-    for (size_t i = 0; i < n; i++) {
-        if (marked[i]) continue;
-        if (kept != i) g_fileRows[kept] = std::move(g_fileRows[i]);
-        kept++;
-    }
-    g_fileRows.erase(g_fileRows.begin() + (std::ptrdiff_t)kept, g_fileRows.begin() + (std::ptrdiff_t)n);
-    if (g_fileRows.empty()) g_fileRows.emplace_back();
-    g_fileCount = (int32_t)kept;
-}
-
 } // namespace
 
 void SETUP_FILE_LIST(HWND list)
@@ -131,7 +116,7 @@ void REMOVE_SELECTED_FILES()
         marked[(size_t)i] = 1;
         if (g_changesPending == 0) g_changesPending = -1;
     }
-    DROP_MARKED_ROWS(marked);
+    REMOVE_MARKED_ROWS(marked);
     REFRESH_FILE_LIST(g_fileCount > 0 ? LVSICF_NOINVALIDATEALL : 0);
     UPDATE_CONTROLS();
 }

@@ -160,7 +160,7 @@ INT_PTR CALLBACK MAINDLG_PROC(HWND, UINT msg, WPARAM wp, LPARAM lp)
 int32_t ASK_SAVE_CHANGES()
 {
     if (g_changesPending == 0) return 0;
-    int answer = MessageBoxA(g_hDlg, "Save recent changes?", MESSAGE_TITLE, MB_YESNOCANCEL | MB_ICONQUESTION);
+    int answer = MessageBoxA(g_hDlg, SAVE_QUESTION, MESSAGE_TITLE, MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL) return 1;
     if (answer == IDYES) {
         int32_t saved = SAVE_COLLECTION(g_currentCollection);

@@ -22,6 +22,8 @@ extern WNDPROC g_oldInfoTextProc;
 
 // The title of every question the program asks.
 #define MESSAGE_TITLE "Tevo Zelvane message"
+// The question before unsaved edits would be dropped (a load, a close).
+#define SAVE_QUESTION "Save recent changes?"
 
 /* dialog.cpp: the dialog builder and the message loop */
 typedef INT_PTR (CALLBACK *DIALOG_PROC)(HWND, UINT, WPARAM, LPARAM);

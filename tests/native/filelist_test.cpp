@@ -29,14 +29,6 @@ std::vector<std::string> FIELDS_OF_ROWS(int field)
     return out;
 }
 
-std::vector<std::string> PATHS_OF_ROWS()
-{
-    std::vector<std::string> out;
-    for (int32_t i = 0; i < g_fileCount; i++)
-        out.push_back(ROW_PATH(g_fileRows[(size_t)i]));
-    return out;
-}
-
 TEST(FileRow, GoldenText)
 {
     EXPECT_EQ(ROW("app.exe", "C:\\Work\\", 12345, "17.03.2004  14:30", "RHA"),
@@ -73,6 +65,25 @@ TEST(FileRow, PathIsFolderThenName)
     EXPECT_EQ(ROW_PATH(ROW("app.exe", "C:\\Work\\", 1)), "C:\\Work\\app.exe");
     EXPECT_EQ(ROW_PATH(ROW("", "C:\\Work\\", 1)), "C:\\Work\\");
     EXPECT_EQ(ROW_PATH("name only"), "name only");
+}
+
+TEST(FileRow, PathSplitsAtItsLastBackslash)
+{
+    struct Case { const char *path; bool split; const char *folder, *name; };
+    static const Case CASES[] = {
+        { "C:\\Work\\app.exe", true, "C:\\Work\\", "app.exe" },
+        { "C:\\app.exe", true, "C:\\", "app.exe" },
+        { "C:\\Work\\", true, "C:\\Work\\", "" },
+        { "\\\\server\\share\\a b.txt", true, "\\\\server\\share\\", "a b.txt" },
+        { "app.exe", false, "kept", "kept" },
+        { "", false, "kept", "kept" },
+    };
+    for (const Case &c : CASES) {
+        std::string folder = "kept", name = "kept";
+        EXPECT_EQ(SPLIT_AT_LAST_BACKSLASH(c.path, folder, name), c.split) << c.path;
+        EXPECT_EQ(folder, c.folder) << c.path;
+        EXPECT_EQ(name, c.name) << c.path;
+    }
 }
 
 TEST(FileRow, AttributeLetters)
@@ -133,7 +144,7 @@ TEST(FileList, TotalIsExactBeyond32Bits)
 TEST(FileList, TotalCountsOnlyTheRows)
 {
     FILL({ ROW("a", "C:\\", 10), ROW("b", "C:\\", 20) });
-    REMOVE_ROW(1);
+    REMOVE_MARKED_ROWS({ 0, 1 });
     // The array may keep elements past the rows; they are not counted.
     g_fileRows.resize(3, ROW("ghost", "C:\\", 999));
     EXPECT_EQ(TOTAL_SIZE(), 10);
@@ -213,7 +224,7 @@ TEST(FileListSort, EqualKeysFollowThePartitionSteps)
     };
     FILL(start);
     SORT_ROWS(1, false);
-    EXPECT_EQ(PATHS_OF_ROWS(), (std::vector<std::string>{ "C:\\2\\a.txt", "C:\\1\\b.txt",
+    EXPECT_EQ(ROW_PATHS(), (std::vector<std::string>{ "C:\\2\\a.txt", "C:\\1\\b.txt",
                                                           "C:\\B\\README.TXT",
                                                           "C:\\A\\readme.txt" }));
 
@@ -223,7 +234,7 @@ TEST(FileListSort, EqualKeysFollowThePartitionSteps)
     //   partition 2..3, pivot A.TXT (index 2): swap 2/3.
     FILL(start);
     SORT_ROWS(1, true);
-    EXPECT_EQ(PATHS_OF_ROWS(), (std::vector<std::string>{ "C:\\B\\README.TXT",
+    EXPECT_EQ(ROW_PATHS(), (std::vector<std::string>{ "C:\\B\\README.TXT",
                                                           "C:\\A\\readme.txt", "C:\\1\\b.txt",
                                                           "C:\\2\\a.txt" }));
 }
@@ -267,18 +278,17 @@ TEST(FileList, RemoveRows)
 {
     FILL({ ROW("1", "C:\\", 1), ROW("2", "C:\\", 1), ROW("3", "C:\\", 1), ROW("4", "C:\\", 1),
            ROW("5", "C:\\", 1), ROW("6", "C:\\", 1) });
-    // Rows 2 and 4 (counted from 1) removed from the end first.
-    REMOVE_ROW(3);
-    REMOVE_ROW(1);
+    // Rows 2 and 4 (counted from 1).
+    REMOVE_MARKED_ROWS({ 0, 1, 0, 1, 0, 0 });
     EXPECT_EQ(g_fileCount, 4);
     EXPECT_EQ(FIELDS_OF_ROWS(1), (std::vector<std::string>{ "1", "3", "5", "6" }));
 
-    REMOVE_ROW(-1);
-    REMOVE_ROW(4);
+    // Nothing marked, and marks past the rows, remove nothing.
+    REMOVE_MARKED_ROWS({});
+    REMOVE_MARKED_ROWS({ 0, 0, 0, 0, 1, 1 });
     EXPECT_EQ(g_fileCount, 4);
 
-    for (int i = 3; i >= 0; i--)
-        REMOVE_ROW(i);
+    REMOVE_MARKED_ROWS({ 1, 1, 1, 1 });
     EXPECT_EQ(g_fileCount, 0);
     EXPECT_GE(g_fileRows.size(), 1u);
 }

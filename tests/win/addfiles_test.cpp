@@ -351,7 +351,7 @@ TEST_F(AddFiles, ARowRemovedWhilePendingMessagesAreHandledIsNoDuplicate)
     MAKE_FILES(folder, {"a.txt", "b.txt"});
     LIST({"a.txt", "b.txt"});
     ASSERT_TRUE(RUN_ADD_FILES(PICK_THEN(QUOTED({"a.txt", "b.txt"}), [] {
-        REMOVE_ROW(0);
+        REMOVE_MARKED_ROWS({1});
         SendMessageA(ITEM(IDC_FILE_LIST), LVM_SETITEMCOUNT, g_fileCount, 0);
     })));
     EXPECT_EQ(FIELDS(1), (std::vector<std::string>{"b.txt", "a.txt"}));
