@@ -266,7 +266,6 @@ static void RESET(INI_FILE &ini)
     ini.sections.clear();
     ini.sectionIndex.clear();
     ini.removedLines = 0;
-    ini.dirty = false;
     ini.sections.push_back(INI_SECTION());
     ini.sectionIndex.emplace(string(), 0);
 }
@@ -523,7 +522,6 @@ void INI_WRITE(INI_FILE &ini, const char *section, const char *key, const char *
         sec = ini.sections.size();
         ini.sectionIndex.emplace(UPPER_ASCII(ns.name), sec);
         ini.sections.push_back(std::move(ns));
-        ini.dirty = true;
     }
     INI_SECTION &s = ini.sections[sec];
     string upper = UPPER_ASCII(keyText);
@@ -537,13 +535,11 @@ void INI_WRITE(INI_FILE &ini, const char *section, const char *key, const char *
         string text = string(p.name) + "=" + valueText;
         line.text = std::move(text);
         line.raw.clear();
-        ini.dirty = true;
         return;
     }
     size_t idx = NEW_LINE(ini, keyText + "=" + valueText);
     s.lines.push_back(idx);
     s.keys.first.emplace(std::move(upper), idx);
-    ini.dirty = true;
 }
 
 int INI_DELETE(INI_FILE &ini, const char *section, const char *key)
@@ -561,7 +557,6 @@ int INI_DELETE(INI_FILE &ini, const char *section, const char *key)
     string().swap(line.text);
     string().swap(line.raw);
     ini.removedLines++;
-    ini.dirty = true;
     // Every save of a collection deletes and rewrites its file keys.
     if (ini.removedLines > 4096 && ini.removedLines * 2 > ini.lines.size()) COMPACT(ini);
     return 1;

@@ -42,7 +42,6 @@ struct INI_FILE {
     std::vector<INI_SECTION> sections;   // [0] holds the lines above the first header
     std::unordered_map<std::string, size_t> sectionIndex;  // upper-cased name -> first section
     size_t removedLines = 0;          // deleted lines still in `lines`
-    bool dirty = false;
 };
 
 // Parses the raw bytes of a settings file (any encoding the file announces).

@@ -2,9 +2,7 @@
 // no locale, printf or strtod can change a character.
 #include "numtext.h"
 
-#include <cmath>
 #include <limits>
-#include <vector>
 
 namespace {
 
@@ -201,154 +199,6 @@ DIGIT_SEQUENCE SEQUENCE_OF(const NUMBER_PARTS &parts)
     return s;
 }
 
-// ---- exact decimal to nearest double ----
-
-typedef std::vector<uint32_t> BIG;   // little-endian 32-bit words
-
-void BIG_TRIM(BIG &x)
-{
-    while (!x.empty() && x.back() == 0)
-        x.pop_back();
-}
-
-void BIG_MUL_ADD(BIG &x, uint32_t mul, uint32_t add)
-{
-    uint64_t carry = add;
-    for (uint32_t &w : x) {
-        const uint64_t t = uint64_t(w) * mul + carry;
-        w = uint32_t(t);
-        carry = t >> 32;
-    }
-    if (carry != 0)
-        x.push_back(uint32_t(carry));
-}
-
-void BIG_MUL_POW10(BIG &x, int64_t e)
-{
-    for (; e >= 9; e -= 9)
-        BIG_MUL_ADD(x, 1000000000u, 0);
-    static const uint32_t POW10[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-    if (e > 0)
-        BIG_MUL_ADD(x, POW10[e], 0);
-}
-
-int64_t BIG_BITS(const BIG &x)
-{
-    if (x.empty())
-        return 0;
-    int64_t bits = int64_t(x.size() - 1) * 32;
-    for (uint32_t top = x.back(); top != 0; top >>= 1)
-        ++bits;
-    return bits;
-}
-
-BIG BIG_SHL(const BIG &x, int64_t n)
-{
-    if (x.empty())
-        return x;
-    const size_t words = size_t(n / 32);
-    const unsigned bits = unsigned(n % 32);
-    BIG r(words, 0);
-    r.reserve(words + x.size() + 1);
-    uint32_t carry = 0;
-    for (uint32_t w : x) {
-        r.push_back(bits == 0 ? w : (w << bits) | carry);
-        carry = bits == 0 ? 0 : w >> (32 - bits);
-    }
-    if (carry != 0)
-        r.push_back(carry);
-    return r;
-}
-
-void BIG_SHR1(BIG &x)
-{
-    for (size_t i = 0; i < x.size(); ++i)
-        x[i] = (x[i] >> 1) | (i + 1 < x.size() ? x[i + 1] << 31 : 0);
-    BIG_TRIM(x);
-}
-
-int BIG_COMPARE(const BIG &x, const BIG &y)
-{
-    if (x.size() != y.size())
-        return x.size() < y.size() ? -1 : 1;
-    for (size_t i = x.size(); i-- > 0;) {
-        if (x[i] != y[i])
-            return x[i] < y[i] ? -1 : 1;
-    }
-    return 0;
-}
-
-// x -= y, where x >= y.
-void BIG_SUB(BIG &x, const BIG &y)
-{
-    int64_t borrow = 0;
-    for (size_t i = 0; i < x.size(); ++i) {
-        int64_t t = int64_t(x[i]) - borrow - (i < y.size() ? int64_t(y[i]) : 0);
-        borrow = t < 0 ? 1 : 0;
-        x[i] = uint32_t(t + (borrow << 32));
-    }
-    BIG_TRIM(x);
-}
-
-// Enough digits to decide the rounding of any decimal to a double; a nonzero
-// digit beyond them only counts as "a little more".
-const int64_t MAX_SIGNIFICANT = 800;
-
-double NEAREST_DOUBLE(const DIGIT_SEQUENCE &s, int64_t first, int64_t last)
-{
-    // The value lies in [10^(order-1), 10^order).
-    const int64_t order = s.point - first;
-    if (order > 310)
-        return std::numeric_limits<double>::infinity();
-    if (order < -324)
-        return 0.0;
-
-    bool sticky = false;
-    if (last - first + 1 > MAX_SIGNIFICANT) {
-        last = first + MAX_SIGNIFICANT - 1;
-        sticky = true;
-    }
-    BIG num, den{1};
-    for (int64_t i = first; i <= last; ++i)
-        BIG_MUL_ADD(num, 10, uint32_t(s.DIGIT(i)));
-    BIG_TRIM(num);
-    const int64_t e10 = s.point - 1 - last;   // value = num * 10^e10
-    if (e10 >= 0)
-        BIG_MUL_POW10(num, e10);
-    else
-        BIG_MUL_POW10(den, -e10);
-
-    // q = floor(num * 2^shift / den) has 62 to 64 bits.
-    const int64_t shift = 63 - BIG_BITS(num) + BIG_BITS(den);
-    BIG a = shift >= 0 ? BIG_SHL(num, shift) : num;
-    BIG b = BIG_SHL(den, shift >= 0 ? 63 : 63 - shift);   // the divisor at bit 63
-    uint64_t q = 0;
-    for (int bit = 63; bit >= 0; --bit) {
-        if (BIG_COMPARE(a, b) >= 0) {
-            BIG_SUB(a, b);
-            q |= uint64_t(1) << bit;
-        }
-        BIG_SHR1(b);
-    }
-    sticky = sticky || !a.empty();
-
-    int64_t qbits = 0;
-    for (uint64_t t = q; t != 0; t >>= 1)
-        ++qbits;
-    const int64_t e2 = qbits - 1 - shift;   // value in [2^e2, 2^(e2+1))
-    if (e2 > 1023)
-        return std::numeric_limits<double>::infinity();
-    const int64_t precision = e2 < -1022 ? e2 + 1075 : 53;   // fewer bits when subnormal
-    if (precision < 0)
-        return 0.0;
-    const int64_t drop = qbits - precision;
-    const uint64_t keep = drop >= 64 ? 0 : q >> drop;
-    const uint64_t rest = drop >= 64 ? q : q & ((uint64_t(1) << drop) - 1);
-    const uint64_t half = uint64_t(1) << (drop - 1);
-    const bool up = rest > half || (rest == half && (sticky || (keep & 1) != 0));
-    return std::ldexp(double(keep + (up ? 1 : 0)), int(drop - shift));
-}
-
 }  // namespace
 
 std::string PLAIN_FORM(int64_t n)
@@ -400,30 +250,19 @@ TEXT_NUMBER TEXT_TO_NUMBER(std::string_view text)
     while (first < s.count && s.DIGIT(first) == 0)
         ++first;
     if (first == s.count)
-        return TEXT_NUMBER{false, true, 0, 0.0};   // "-0" reads as plain 0
-    int64_t last = s.count - 1;
-    while (s.DIGIT(last) == 0)
-        --last;
+        return TEXT_NUMBER{false, 0};   // "-0" reads as plain 0
 
-    TEXT_NUMBER r{parts.negative, false, 0, 0.0};
+    TEXT_NUMBER r{parts.negative, 0};
     // The whole part, saturated at the top of the 64-bit range.
-    bool saturated = s.point - first > 20;
-    if (saturated) {
-        r.whole = std::numeric_limits<uint64_t>::max();
-    } else {
-        for (int64_t i = first; i < s.point; ++i) {
-            const unsigned d = unsigned(s.DIGIT(i));
-            if (r.whole > (std::numeric_limits<uint64_t>::max() - d) / 10) {
-                saturated = true;
-                r.whole = std::numeric_limits<uint64_t>::max();
-                break;
-            }
-            r.whole = r.whole * 10 + d;
-        }
+    const uint64_t top = std::numeric_limits<uint64_t>::max();
+    if (s.point - first > 20)
+        return TEXT_NUMBER{parts.negative, top};
+    for (int64_t i = first; i < s.point; ++i) {
+        const unsigned d = unsigned(s.DIGIT(i));
+        if (r.whole > (top - d) / 10)
+            return TEXT_NUMBER{parts.negative, top};
+        r.whole = r.whole * 10 + d;
     }
-    r.exactWhole = !saturated && last < s.point;
-    const double magnitude = r.exactWhole ? double(r.whole) : NEAREST_DOUBLE(s, first, last);
-    r.value = parts.negative ? -magnitude : magnitude;
     return r;
 }
 

@@ -26,16 +26,13 @@ std::string GROUPED_FORM_U(uint64_t n);
 std::string SIZE_CELL_FORM(int64_t n);
 std::string SIZE_CELL_FORM_U(uint64_t n);
 
-// What the text-to-number rule read from a text. A whole number below 2^64
-// (no fraction, no exponent that leaves one) is exact in `whole`; otherwise
-// `whole` is the magnitude's whole part, saturated at 2^64 - 1. `value`
-// always holds the nearest double (infinity past the double range). Zero is
-// never negative.
+// What the text-to-number rule read from a text: the sign and the whole part
+// of the magnitude, exact below 2^64 and saturated at 2^64 - 1 above. The
+// program reads only whole numbers and sizes; a fraction matters only to the
+// rounding of TEXT_TO_U16, which works on the digits. Zero is never negative.
 struct TEXT_NUMBER {
     bool negative;
-    bool exactWhole;   // `whole` holds the exact magnitude
     uint64_t whole;
-    double value;
 };
 
 // Skips leading blanks, tabs and line feeds, reads [+-]digits[.digits][(E|e|D|d)[+-]digits]

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the text-to-number rule and checks that its three
-// readings agree with each other and with the C library; the first 8 bytes
+// readings agree with each other and with the C library's; the first 8 bytes
 // also serve as a number whose written forms must agree and read back.
 #include "../core/numtext.h"
 
@@ -23,8 +23,7 @@ void CHECK(bool ok, const char *what)
 
 bool SAME_READING(const TEXT_NUMBER &a, const TEXT_NUMBER &b)
 {
-    return a.negative == b.negative && a.exactWhole == b.exactWhole && a.whole == b.whole &&
-           (a.value == b.value);
+    return a.negative == b.negative && a.whole == b.whole;
 }
 
 // Only these characters mean the same to the rule and to strtod (which also
@@ -37,26 +36,21 @@ bool PLAIN_DECIMAL_TEXT(const std::string &text)
 void CHECK_READING(const std::string &text)
 {
     const TEXT_NUMBER r = TEXT_TO_NUMBER(text);
-    const double magnitude = std::fabs(r.value);
 
-    CHECK(!std::isnan(r.value), "value is never NaN");
-    CHECK(r.negative ? r.value <= 0 : r.value >= 0, "sign of value");
     CHECK(TEXT_TO_SIZE(text) == (r.negative ? 0 : r.whole), "size is the whole part, 0 if negative");
-    // Rounding to double is monotone, so the whole part brackets the value.
-    CHECK(double(r.whole) <= magnitude, "whole part not above value");
-    CHECK(r.whole == UINT64_MAX || magnitude <= double(r.whole + 1), "value below whole part + 1");
-    if (r.exactWhole) {
-        CHECK(magnitude == double(r.whole), "exact whole value");
-        const uint16_t low = uint16_t(r.whole);
-        CHECK(TEXT_TO_U16(text) == (r.negative ? uint16_t(0 - low) : low), "u16 of whole");
-    }
 
     CHECK(SAME_READING(TEXT_TO_NUMBER(" \t\n" + text), r), "leading blanks skipped");
     CHECK(SAME_READING(TEXT_TO_NUMBER(text + "x"), r), "text after the number ignored");
     CHECK(TEXT_TO_U16(text + "x") == TEXT_TO_U16(text), "u16 ignores text after the number");
 
-    if (PLAIN_DECIMAL_TEXT(text))
-        CHECK(r.value == std::strtod(text.c_str(), nullptr), "nearest double as strtod");
+    if (PLAIN_DECIMAL_TEXT(text)) {
+        // Rounding to double is monotone, so the whole part brackets the C
+        // library's reading.
+        const double value = std::strtod(text.c_str(), nullptr), magnitude = std::fabs(value);
+        CHECK(r.whole == 0 || (r.negative ? value < 0 : value > 0), "sign as strtod");
+        CHECK(double(r.whole) <= magnitude, "whole part not above strtod");
+        CHECK(r.whole == UINT64_MAX || magnitude <= double(r.whole + 1), "strtod below whole part + 1");
+    }
 }
 
 std::string DIGITS(uint64_t n)
@@ -111,13 +105,13 @@ void CHECK_FORMS(uint64_t n)
         CHECK(plain == d, "plain digits below 10^15");
         for (const std::string &text : {plain, BLANK_LED_FORM_U(n, 15)}) {
             const TEXT_NUMBER r = TEXT_TO_NUMBER(text);
-            CHECK(r.exactWhole && !r.negative && r.whole == n, "form reads back");
+            CHECK(!r.negative && r.whole == n, "form reads back");
             CHECK(TEXT_TO_U16(text) == uint16_t(n), "form reads back as u16");
             CHECK(TEXT_TO_SIZE(text) == n, "form reads back as size");
         }
     } else {
         CHECK(plain.find("E+") != std::string::npos, "exponent form from 16 digits");
-        const double back = TEXT_TO_NUMBER(plain).value;
+        const double back = double(TEXT_TO_NUMBER(plain).whole);
         CHECK(std::fabs(back - double(n)) <= double(n) * 1e-14, "exponent form close");
     }
     if (n < 1000)
@@ -135,7 +129,7 @@ void CHECK_FORMS(uint64_t n)
           "signed size cell");
     const TEXT_NUMBER back = TEXT_TO_NUMBER(BLANK_LED_FORM(s, 15));
     if (mag < 1000000000000000u)
-        CHECK(back.exactWhole && back.whole == mag && back.negative == (s < 0), "signed reads back");
+        CHECK(back.whole == mag && back.negative == (s < 0), "signed reads back");
 }
 
 }  // namespace

@@ -307,20 +307,6 @@ TEST(IniWrite, LeavesTheseBytes)
     }
 }
 
-TEST(IniWrite, DirtyOnlyWhenSomethingChanged)
-{
-    INI_FILE ini = PARSED("[S]\r\nA=1\r\n");
-    INI_WRITE(ini, "S", "A", "1");
-    INI_DELETE(ini, "S", "none");
-    EXPECT_FALSE(ini.dirty);
-    INI_WRITE(ini, "S", "A", "2");
-    EXPECT_TRUE(ini.dirty);
-    ini.dirty = false;
-    EXPECT_EQ(INI_DELETE(ini, "S", "A"), 1);
-    EXPECT_TRUE(ini.dirty);
-    EXPECT_EQ(INI_DELETE(ini, "S", "A"), 0);
-}
-
 TEST(IniWrite, ReadsBackWhatWasWritten)
 {
     static const char *const VALUES[] = {"plain", "  lead", "trail  ", "\"quoted\"", "'q'", "a=b", "[S]", ";x", ""};

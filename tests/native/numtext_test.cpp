@@ -131,73 +131,69 @@ INSTANTIATE_TEST_SUITE_P(Table, WideForms, testing::ValuesIn(WIDE));
 struct ReadCase {
     const char *text;
     bool negative;
-    bool exactWhole;
     uint64_t whole;
-    double value;
 };
 
-const double TWO_64 = 18446744073709551616.0;
-
 const ReadCase READS[] = {
-    {"1234", false, true, 1234, 1234},
-    {" 1234", false, true, 1234, 1234},
-    {"   1234", false, true, 1234, 1234},
-    {"\t1234", false, true, 1234, 1234},
-    {"\n1234", false, true, 1234, 1234},
-    {" \t\n 1234", false, true, 1234, 1234},
-    {"\r5", false, true, 0, 0},
-    {"\v5", false, true, 0, 0},
-    {"12abc", false, true, 12, 12},
-    {"1,234", false, true, 1, 1},
-    {"2004 3 31", false, true, 2004, 2004},
-    {"0012", false, true, 12, 12},
-    {"+5", false, true, 5, 5},
-    {"-5", true, true, 5, -5},
-    {" -5", true, true, 5, -5},
-    {"- 5", false, true, 0, 0},
-    {"+-5", false, true, 0, 0},
-    {"", false, true, 0, 0},
-    {"abc", false, true, 0, 0},
-    {"+", false, true, 0, 0},
-    {".", false, true, 0, 0},
-    {"1.5", false, false, 1, 1.5},
-    {"-1.5", true, false, 1, -1.5},
-    {".5", false, false, 0, 0.5},
-    {"-.5", true, false, 0, -0.5},
-    {"5.", false, true, 5, 5},
-    {"1.0", false, true, 1, 1},
-    {"1.2.3", false, false, 1, 1.2},
-    {"1e3", false, true, 1000, 1000},
-    {"1E3", false, true, 1000, 1000},
-    {"1D3", false, true, 1000, 1000},
-    {"1d3", false, true, 1000, 1000},
-    {"1e+3", false, true, 1000, 1000},
-    {"1e0003", false, true, 1000, 1000},
-    {"1e3e4", false, true, 1000, 1000},
-    {"2.5E-1", false, false, 0, 0.25},
-    {"1.5e1", false, true, 15, 15},
-    {"15e-1", false, false, 1, 1.5},
-    {"5e", false, true, 5, 5},
-    {"5e+", false, true, 5, 5},
-    {"5E-x", false, true, 5, 5},
-    {"e5", false, true, 0, 0},
-    {"1 2", false, true, 1, 1},
-    {"0x10", false, true, 0, 0},
-    {"-0", false, true, 0, 0},
-    {"-0.000e7", false, true, 0, 0},
-    {"0.000", false, true, 0, 0},
-    {" 4294967296", false, true, 4294967296, 4294967296.0},
-    {" 1E+15", false, true, 1000000000000000, 1e15},
-    {" 1.23456789012346E+15", false, true, 1234567890123460, 1234567890123460.0},
-    {"18446744073709551615", false, true, U64_MAX, TWO_64},
-    {"-18446744073709551615", true, true, U64_MAX, -TWO_64},
-    {"18446744073709551616", false, false, U64_MAX, TWO_64},
-    {"1e19", false, true, 10000000000000000000u, 1e19},
-    {"1e20", false, false, U64_MAX, 1e20},
+    {"1234", false, 1234},
+    {" 1234", false, 1234},
+    {"   1234", false, 1234},
+    {"\t1234", false, 1234},
+    {"\n1234", false, 1234},
+    {" \t\n 1234", false, 1234},
+    {"\r5", false, 0},
+    {"\v5", false, 0},
+    {"12abc", false, 12},
+    {"1,234", false, 1},
+    {"2004 3 31", false, 2004},
+    {"0012", false, 12},
+    {"+5", false, 5},
+    {"-5", true, 5},
+    {" -5", true, 5},
+    {"- 5", false, 0},
+    {"+-5", false, 0},
+    {"", false, 0},
+    {"abc", false, 0},
+    {"+", false, 0},
+    {".", false, 0},
+    {"1.5", false, 1},
+    {"-1.5", true, 1},
+    {".5", false, 0},
+    {"-.5", true, 0},
+    {"5.", false, 5},
+    {"1.0", false, 1},
+    {"1.2.3", false, 1},
+    {"1e3", false, 1000},
+    {"1E3", false, 1000},
+    {"1D3", false, 1000},
+    {"1d3", false, 1000},
+    {"1e+3", false, 1000},
+    {"1e0003", false, 1000},
+    {"1e3e4", false, 1000},
+    {"2.5E-1", false, 0},
+    {"1.5e1", false, 15},
+    {"15e-1", false, 1},
+    {"5e", false, 5},
+    {"5e+", false, 5},
+    {"5E-x", false, 5},
+    {"e5", false, 0},
+    {"1 2", false, 1},
+    {"0x10", false, 0},
+    {"-0", false, 0},
+    {"-0.000e7", false, 0},
+    {"0.000", false, 0},
+    {" 4294967296", false, 4294967296},
+    {" 1E+15", false, 1000000000000000},
+    {" 1.23456789012346E+15", false, 1234567890123460},
+    {"18446744073709551615", false, U64_MAX},
+    {"-18446744073709551615", true, U64_MAX},
+    {"18446744073709551616", false, U64_MAX},
+    {"1e19", false, 10000000000000000000u},
+    {"1e20", false, U64_MAX},
     // What the plain form writes for 2^64 - 1 is above 2^64 - 1.
-    {"1.84467440737096E+19", false, false, U64_MAX, 1.84467440737096e19},
-    {"000000000000000000000000000001", false, true, 1, 1},
-    {"1" "00000000000000000000" "e-20", false, true, 1, 1},
+    {"1.84467440737096E+19", false, U64_MAX},
+    {"000000000000000000000000000001", false, 1},
+    {"1" "00000000000000000000" "e-20", false, 1},
 };
 
 class Reads : public testing::TestWithParam<ReadCase> {};
@@ -207,9 +203,7 @@ TEST_P(Reads, TextToNumber)
     const ReadCase &c = GetParam();
     const TEXT_NUMBER r = TEXT_TO_NUMBER(c.text);
     EXPECT_EQ(r.negative, c.negative);
-    EXPECT_EQ(r.exactWhole, c.exactWhole);
     EXPECT_EQ(r.whole, c.whole);
-    EXPECT_EQ(r.value, c.value);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Reads, testing::ValuesIn(READS));
@@ -221,114 +215,12 @@ TEST(TextToNumber, StopsAtLengthNotAtTerminator)
     EXPECT_EQ(TEXT_TO_NUMBER(std::string_view("1234", 2)).whole, 12u);
 }
 
-struct DoubleCase {
-    const char *text;
-    double value;
-};
-
-// Nearest-double golden values at the edges of the double range and at ties.
-const DoubleCase DOUBLES[] = {
-    {"0.1", 0.1},
-    {"3.14159265358979323846", 3.14159265358979323846},
-    {"2.2250738585072011e-308", 0x0.fffffffffffffp-1022},
-    {"2.2250738585072014e-308", DBL_MIN},
-    {"4.9e-324", 0x1p-1074},
-    {"2.4703282292062327e-324", 0.0},
-    {"2.4703282292062328e-324", 0x1p-1074},
-    {"1e-400", 0.0},
-    {"1.7976931348623157e308", DBL_MAX},
-    {"1.7976931348623158e308", DBL_MAX},
-    {"1.7976931348623159e308", HUGE_VAL},
-    {"1e400", HUGE_VAL},
-    {"-1e400", -HUGE_VAL},
-    {"9007199254740993", 9007199254740992.0},
-    {"9007199254740995", 9007199254740996.0},
-    {"9007199254740992.5", 9007199254740992.0},
-    {"9007199254740993.0000000000000000001", 9007199254740994.0},
-    {"123456789012345678901234567890", 1.2345678901234568e29},
-    {"1e-5", 1e-5},
-    {"1e23", 1e23},
-    {"8.98846567431158e307", 8.98846567431158e307},
-};
-
-class Doubles : public testing::TestWithParam<DoubleCase> {};
-
-TEST_P(Doubles, NearestDouble)
-{
-    EXPECT_EQ(TEXT_TO_NUMBER(GetParam().text).value, GetParam().value);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, Doubles, testing::ValuesIn(DOUBLES));
-
-// 2^-1075 written out in full (the digits of 5^1075): exactly halfway
-// between 0 and the smallest double, so only digits far down decide.
-std::string HALF_OF_SMALLEST_DOUBLE()
-{
-    std::vector<int> digits{1};   // least significant first
-    for (int i = 0; i < 1075; ++i) {
-        int carry = 0;
-        for (int &d : digits) {
-            const int t = d * 5 + carry;
-            d = t % 10;
-            carry = t / 10;
-        }
-        for (; carry != 0; carry /= 10)
-            digits.push_back(carry % 10);
-    }
-    std::string s;
-    for (size_t i = digits.size(); i-- > 0;)
-        s += char('0' + digits[i]);
-    return s + "e-1075";
-}
-
-TEST(TextToNumber, TiesDecidedByFarDigits)
-{
-    const std::string tie = HALF_OF_SMALLEST_DOUBLE();
-    EXPECT_EQ(TEXT_TO_NUMBER(tie).value, 0.0);
-
-    std::string above = tie;
-    above.insert(above.find('e'), std::string(300, '0') + "1");
-    above.replace(above.find('e'), std::string::npos, "e-" + std::to_string(1075 + 301));
-    EXPECT_EQ(TEXT_TO_NUMBER(above).value, 0x1p-1074);
-
-    // 2^53 + 1 followed by a 1 nine hundred digits down must round up.
-    const std::string far = "9007199254740993." + std::string(900, '0') + "1";
-    EXPECT_EQ(TEXT_TO_NUMBER(far).value, 9007199254740994.0);
-    EXPECT_FALSE(TEXT_TO_NUMBER(far).exactWhole);
-}
-
 TEST(TextToNumber, HugeExponentsDoNotOverflow)
 {
-    EXPECT_EQ(TEXT_TO_NUMBER("1e99999999999999999999999999").value, HUGE_VAL);
     EXPECT_EQ(TEXT_TO_NUMBER("1e99999999999999999999999999").whole, U64_MAX);
-    EXPECT_EQ(TEXT_TO_NUMBER("1e-99999999999999999999999999").value, 0.0);
     EXPECT_EQ(TEXT_TO_NUMBER("1e-99999999999999999999999999").whole, 0u);
     EXPECT_EQ(TEXT_TO_U16("7e-99999999999999999999999999"), 0);
     EXPECT_EQ(TEXT_TO_U16("7e99999999999999999999999999"), 0);
-}
-
-// An independent check of the nearest double: the C library's reading in
-// the "C" locale, over decimals of all lengths and scales.
-TEST(TextToNumber, AgreesWithCLibraryInCLocale)
-{
-    std::setlocale(LC_NUMERIC, "C");
-    uint64_t state = 0x9E3779B97F4A7C15u;
-    auto next = [&state]() {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    };
-    for (int i = 0; i < 5000; ++i) {
-        const int length = 1 + int(next() % 25);
-        std::string text;
-        for (int k = 0; k < length; ++k)
-            text += char('0' + next() % 10);
-        if (next() % 2)
-            text.insert(size_t(next() % (text.size() + 1)), ".");
-        text += "e" + std::to_string(int(next() % 700) - 350);
-        EXPECT_EQ(TEXT_TO_NUMBER(text).value, std::strtod(text.c_str(), nullptr)) << text;
-    }
 }
 
 struct U16Case {
@@ -444,10 +336,8 @@ TEST(RoundTrip, BlankLedAndPlainReadBackBelow10To15)
     for (uint64_t n : SPREAD_BELOW_10_15()) {
         for (const std::string &text : {BLANK_LED_FORM_U(n, 15), PLAIN_FORM_U(n)}) {
             const TEXT_NUMBER r = TEXT_TO_NUMBER(text);
-            EXPECT_TRUE(r.exactWhole) << text;
             EXPECT_FALSE(r.negative) << text;
             EXPECT_EQ(r.whole, n) << text;
-            EXPECT_EQ(r.value, double(n)) << text;
             EXPECT_EQ(TEXT_TO_SIZE(text), n) << text;
         }
         const TEXT_NUMBER negative = TEXT_TO_NUMBER(BLANK_LED_FORM(-int64_t(n), 15));
@@ -478,7 +368,7 @@ TEST(RoundTrip, LongFormsStayClose)
     // of the 15th digit.
     for (uint64_t n : {uint64_t(1000000000000000), uint64_t(1234567890123456), U64_MAX,
                        uint64_t(1) << 63, uint64_t(9999999999999995)}) {
-        const double back = TEXT_TO_NUMBER(PLAIN_FORM_U(n)).value;
+        const double back = double(TEXT_TO_NUMBER(PLAIN_FORM_U(n)).whole);
         EXPECT_LE(std::fabs(back - double(n)), double(n) * 5e-15) << n;
     }
 }

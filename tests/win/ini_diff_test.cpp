@@ -442,10 +442,7 @@ TEST_F(IniDiffTest, ReadsWritesAndDeletesMatchThePlatform)
             EXPECT_TRUE(WritePrivateProfileStringA(op.section, op.key, value, pPath.c_str())) << c.name << ", " << step;
             if (op.kind == 'w') INI_WRITE(ours, op.section, op.key, value);
             else INI_DELETE(ours, op.section, op.key);
-            if (ours.dirty) {
-                EXPECT_EQ(INI_SAVE(ours, oPath.c_str()), 1) << c.name << ", " << step;
-                ours.dirty = false;
-            }
+            EXPECT_EQ(INI_SAVE(ours, oPath.c_str()), 1) << c.name << ", " << step;
             std::string pBytes, oBytes;
             READ_FILE(pPath, pBytes);
             READ_FILE(oPath, oBytes);
@@ -523,10 +520,7 @@ TEST_F(IniDiffTest, RandomFilesMatchThePlatform)
             std::string step = "after writing [" + SHOW(sec) + "] " + SHOW(key) + " = " + SHOW(value);
             WritePrivateProfileStringA(sec, key, value, pPath.c_str());
             INI_WRITE(ours, sec, key, value);
-            if (ours.dirty) {
-                EXPECT_EQ(INI_SAVE(ours, oPath.c_str()), 1) << name << ", " << step;
-                ours.dirty = false;
-            }
+            EXPECT_EQ(INI_SAVE(ours, oPath.c_str()), 1) << name << ", " << step;
             std::string pBytes, oBytes;
             READ_FILE(pPath, pBytes);
             READ_FILE(oPath, oBytes);
