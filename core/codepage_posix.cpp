@@ -46,18 +46,6 @@ std::string ANSI_TO_UTF8(const std::string &ansi)
     return out;
 }
 
-std::string ANSI_TO_UTF16LE(const std::string &ansi)
-{
-    std::string out;
-    out.reserve(ansi.size() * 2);
-    for (unsigned char c : ansi) {
-        uint32_t u = ANSI_CODE(c);
-        out += (char)(u & 0xFF);
-        out += (char)(u >> 8);
-    }
-    return out;
-}
-
 // Each broken sequence (the longest start of a valid one) gives one "?".
 std::string UTF8_TO_ANSI(const std::string &utf8)
 {
@@ -88,28 +76,6 @@ std::string UTF8_TO_ANSI(const std::string &utf8)
         if (need && k == need + 1) out += ANSI_CHAR(cp);
         else out += '?';
         i += k;
-    }
-    return out;
-}
-
-std::string UTF16LE_TO_ANSI(const std::string &bytes)
-{
-    std::string out;
-    size_t units = (bytes.size() + 1) / 2;
-    out.reserve(units);
-    auto unit = [&](size_t k) -> uint32_t {
-        uint32_t lo = (unsigned char)bytes[2 * k];
-        uint32_t hi = 2 * k + 1 < bytes.size() ? (unsigned char)bytes[2 * k + 1] : 0;
-        return hi << 8 | lo;
-    };
-    for (size_t k = 0; k < units; k++) {
-        uint32_t u = unit(k);
-        if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units && unit(k + 1) >= 0xDC00 && unit(k + 1) <= 0xDFFF) {
-            out += '?';   // nothing past U+FFFF is in the code page
-            k++;
-        } else {
-            out += ANSI_CHAR(u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
-        }
     }
     return out;
 }

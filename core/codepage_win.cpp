@@ -24,30 +24,6 @@ static std::string NARROW(UINT codePage, const std::wstring &w)
     return s;
 }
 
-std::string UTF16LE_TO_ANSI(const std::string &utf16Bytes)
-{
-    // an odd last byte counts as a unit whose high byte is 0
-    std::wstring w((utf16Bytes.size() + 1) / 2, L'\0');
-    for (size_t k = 0; k < w.size(); k++) {
-        unsigned lo = (unsigned char)utf16Bytes[2 * k];
-        unsigned hi = 2 * k + 1 < utf16Bytes.size() ? (unsigned char)utf16Bytes[2 * k + 1] : 0;
-        w[k] = (wchar_t)(hi << 8 | lo);
-    }
-    return NARROW(CP_ACP, w);
-}
-
-std::string ANSI_TO_UTF16LE(const std::string &ansi)
-{
-    std::wstring w = WIDE(CP_ACP, ansi);
-    std::string out;
-    out.reserve(w.size() * 2);
-    for (wchar_t c : w) {
-        out += (char)(c & 0xFF);
-        out += (char)((c >> 8) & 0xFF);
-    }
-    return out;
-}
-
 std::string UTF8_TO_ANSI(const std::string &utf8) { return NARROW(CP_ACP, WIDE(CP_UTF8, utf8)); }
 
 std::string ANSI_TO_UTF8(const std::string &ansi) { return NARROW(CP_UTF8, WIDE(CP_ACP, ansi)); }

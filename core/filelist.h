@@ -10,6 +10,9 @@
 #include <unordered_set>
 #include <vector>
 
+// The five fields of a row, numbered from 1 as ROW_FIELD and the sort take them.
+enum ROW_FIELD_NUMBER { FIELD_NAME = 1, FIELD_FOLDER, FIELD_SIZE, FIELD_MODIFIED, FIELD_ATTRIBUTES };
+
 extern std::vector<std::string> g_fileRows;   // always at least one element
 extern int32_t g_fileCount;
 
@@ -20,9 +23,9 @@ int APPEND_FILE_ROW(const std::string &row);
 // Builds a row text from its parts.
 std::string MAKE_FILE_ROW(const std::string &name, const std::string &folder, uint64_t size,
                           const std::string &modified, const std::string &attributes);
-// Field n (1..5) of a row; a field that does not exist is empty.
+// Field n (FIELD_NAME..FIELD_ATTRIBUTES) of a row; a field that does not exist is empty.
 std::string_view ROW_FIELD(std::string_view row, int n);
-// Field 2 followed by field 1: the file's full path.
+// The folder followed by the name: the file's full path.
 std::string ROW_PATH(std::string_view row);
 // The full paths of rows 0 .. g_fileCount - 1, in list order.
 std::vector<std::string> ROW_PATHS();
@@ -33,7 +36,7 @@ bool SPLIT_AT_LAST_BACKSLASH(std::string_view path, std::string &folder, std::st
 int64_t TOTAL_SIZE();
 // Letters R H S A T for the attribute bits 1, 2, 4, 32, 256.
 std::string ATTRIBUTE_TEXT(uint32_t attributes);
-// Sort key of a row for field 1..5 (the size field right-aligned in 12).
+// Sort key of a row for one of its fields (the size right-aligned in 12).
 std::string SORT_KEY(std::string_view row, int field);
 // Sorts rows 0 .. g_fileCount - 1 by field with the program's quicksort.
 void SORT_ROWS(int field, bool descending);

@@ -3,8 +3,9 @@
 
 #include <cstdint>
 #include "filelist.h"
+#include "textlimit.h"
 
-enum { PATH_BUFFER = 260, FORMAT_BUFFER = 64 };
+enum { FORMAT_BUFFER = 64 };
 
 std::string FILE_TIME_TEXT(const FILETIME &ft)
 {
@@ -24,7 +25,7 @@ std::string FILE_TIME_TEXT(const FILETIME &ft)
 
 void ADD_FILE_ROW(const std::string &folder, const std::string &name)
 {
-    std::string path = (folder + name).substr(0, PATH_BUFFER - 1);
+    std::string path = (folder + name).substr(0, TEXT_LIMIT - 1);
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(path.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)

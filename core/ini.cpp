@@ -434,7 +434,7 @@ int INI_READ(const INI_FILE &ini, const char *section, const char *key, const ch
              char *buf, size_t bufSize)
 {
     if (!buf || bufSize == 0) return 0;
-    size_t len = std::min(bufSize, (size_t)INI_VALUE_BUFFER);
+    size_t len = std::min(bufSize, (size_t)TEXT_LIMIT);
     if (!ini.sections.empty()) {
         size_t line = FIND_KEY(ini, FIND_SECTION(ini, section), key);
         LINE_PARTS p = line == INI_NONE ? LINE_PARTS{LINE_NO_VALUE, string_view(), string_view()}
@@ -565,7 +565,7 @@ int INI_DELETE(INI_FILE &ini, const char *section, const char *key)
 std::string INI_TEMP_PATH(const char *path)
 {
     string p = path ? path : "";
-    if (p.size() + 5 <= INI_VALUE_BUFFER - 1) return p + ".~tmp";
+    if (p.size() + 5 <= TEXT_LIMIT - 1) return p + ".~tmp";
     if (p.empty()) return "~";
     p.back() = p.back() == '~' ? '#' : '~';
     return p;

@@ -7,9 +7,9 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+#include "textlimit.h"
 
 enum { INI_ANSI = 0, INI_UTF8_BOM = 1, INI_UTF16LE_BOM = 2, INI_UTF16BE_BOM = 3 };
-enum { INI_VALUE_BUFFER = 260 };   // reads return at most 259 characters
 enum : size_t { INI_NONE = (size_t)-1 };
 
 // One line of the file without its line end. `text` is in the file's parse
@@ -52,7 +52,7 @@ std::string INI_TEXT(const INI_FILE &ini);
 // Copies the value (or the default) into buf, at most 259 characters and a
 // terminator, and returns the number of characters copied.
 int INI_READ(const INI_FILE &ini, const char *section, const char *key,
-             const char *def, char *buf, size_t bufSize = INI_VALUE_BUFFER);
+             const char *def, char *buf, size_t bufSize = TEXT_LIMIT);
 // Sets key=value, the value as given (blanks included), creating the section
 // at the end of the file and the key at the end of its section when needed.
 // A CR, LF or NUL ends the value (and a

@@ -43,16 +43,16 @@ std::string AS_READ(const std::string &value)
     std::string v = TRIMMED(CUT_LINE(value));
     bool quoted = v.size() > 1 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0];
     if (quoted) v = v.substr(1, v.size() - 2);
-    size_t n = v.size(), len = INI_VALUE_BUFFER;
+    size_t n = v.size(), len = TEXT_LIMIT;
     size_t count = !quoted ? std::min(n, len - 1) : n <= len - 2 ? n : n == len - 1 ? len - 2 : len - 1;
     return v.substr(0, count);
 }
 
 std::string READ(const INI_FILE &ini, const std::string &sec, const std::string &key)
 {
-    char buf[INI_VALUE_BUFFER];
+    char buf[TEXT_LIMIT];
     int n = INI_READ(ini, sec.c_str(), key.c_str(), "\x01none", buf, sizeof buf);
-    CHECK(n >= 0 && n < INI_VALUE_BUFFER && buf[n] == '\0', "a read stays inside its buffer");
+    CHECK(n >= 0 && n < TEXT_LIMIT && buf[n] == '\0', "a read stays inside its buffer");
     return std::string(buf, (size_t)n);
 }
 

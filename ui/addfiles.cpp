@@ -4,6 +4,7 @@
 #include "ui.h"
 #include "filelist.h"
 #include "filerow_win.h"
+#include "textlimit.h"
 #include <commdlg.h>
 #include <cstddef>
 #include <cstring>
@@ -15,7 +16,6 @@ namespace {
 enum {
     FILE_NAME_BUFFER = 16000,
     FILTER_BUFFER = 2048,
-    TEXT_BUFFER = 260,
     FILE_TYPE_COMBO = 1136,         // cmb1 of the open dialog
     FILE_TYPE_LIST_HEIGHT = 200,    // pixels, the dropped-down list included
     PUMPS_BEFORE_ADDING = 40,
@@ -44,7 +44,7 @@ void FILL_BUFFER(char *buffer, size_t size, const std::string &text)
 
 std::string CURRENT_DIRECTORY()
 {
-    char folder[TEXT_BUFFER] = "";
+    char folder[TEXT_LIMIT] = "";
     DWORD n = GetCurrentDirectoryA(sizeof folder, folder);
     if (n == 0 || n >= sizeof folder) folder[0] = 0;
     return folder;
@@ -133,8 +133,8 @@ int32_t OPEN_FILE_DIALOG(HWND owner, const std::string &title, std::string &file
     FILL_BUFFER(filterBuffer, sizeof filterBuffer - 1, filter);
     for (char &c : filterBuffer)
         if (c == '|') c = 0;
-    char folderBuffer[TEXT_BUFFER], extBuffer[TEXT_BUFFER], titleBuffer[TEXT_BUFFER];
-    char fileTitle[TEXT_BUFFER] = "";
+    char folderBuffer[TEXT_LIMIT], extBuffer[TEXT_LIMIT], titleBuffer[TEXT_LIMIT];
+    char fileTitle[TEXT_LIMIT] = "";
     FILL_BUFFER(folderBuffer, sizeof folderBuffer, initialDir.empty() ? CURRENT_DIRECTORY() : initialDir);
     FILL_BUFFER(extBuffer, sizeof extBuffer, defExt);
     FILL_BUFFER(titleBuffer, sizeof titleBuffer, title);

@@ -5,11 +5,12 @@
 #include "collection.h"
 #include "filelist.h"
 #include "filerow_win.h"
+#include "textlimit.h"
 #include <vector>
 
 namespace {
 
-enum { TEXT_BUFFER = 260, LOAD_PUMPS = 20 };
+enum { LOAD_PUMPS = 20 };
 
 HWND ITEM(int id) { return GetDlgItem(g_hDlg, id); }
 
@@ -28,13 +29,13 @@ void REPLACE_ENTRY(HWND list, int32_t index, const std::string &text)
     SendMessageA(list, LB_INSERTSTRING, index, (LPARAM)text.c_str());
 }
 
-// The text of the selected list entry, cut to what a 260-byte buffer holds.
+// The text of the selected list entry, cut to the text limit.
 std::string SELECTED_ENTRY_TEXT()
 {
     HWND list = ITEM(IDC_COLLECTIONS);
     LRESULT sel = SendMessageA(list, LB_GETCURSEL, 0, 0);
     if (sel == LB_ERR) return std::string();
-    return ENTRY_TEXT(list, (int32_t)sel).substr(0, TEXT_BUFFER - 1);
+    return ENTRY_TEXT(list, (int32_t)sel).substr(0, TEXT_LIMIT - 1);
 }
 
 std::string WHOLE_TEXT(HWND control)

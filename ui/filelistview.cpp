@@ -4,6 +4,7 @@
 #include "ui.h"
 #include "filelist.h"
 #include "numtext.h"
+#include "textlimit.h"
 #include <shellapi.h>
 #include <cstring>
 #include <vector>
@@ -14,11 +15,9 @@ int32_t g_sortDescending;
 
 namespace {
 
-enum { CELL_BUFFER = 260 };
-
 // The list view reads the text after the notification has returned, so the
 // buffer must outlive the handler.
-char g_cellText[CELL_BUFFER];
+char g_cellText[TEXT_LIMIT];
 
 struct COLUMN_ROW {
     const char *title;
@@ -52,7 +51,7 @@ int ROUNDED_SHARE(int width, int thousandths)
 
 void PUT_CELL_TEXT(std::string_view text)
 {
-    size_t n = text.size() < CELL_BUFFER - 1 ? text.size() : CELL_BUFFER - 1;
+    size_t n = text.size() < TEXT_LIMIT - 1 ? text.size() : TEXT_LIMIT - 1;
     memcpy(g_cellText, text.data(), n);
     g_cellText[n] = 0;
 }
@@ -89,13 +88,14 @@ void SETUP_FILE_LIST(HWND list)
 void FILE_CELL_TEXT(NMLVDISPINFOA *info)
 {
     if (!(info->item.mask & LVIF_TEXT)) return;
-    int r = info->item.iItem, s = info->item.iSubItem;
+    // Columns are the row's fields in order, from column 0.
+    int r = info->item.iItem, field = info->item.iSubItem + FIELD_NAME;
     // A request for a row the list no longer has gets an empty cell.
     if (r < 0 || r >= g_fileCount) {
         g_cellText[0] = 0;
     } else {
-        PUT_CELL_TEXT(ROW_FIELD(g_fileRows[(size_t)r], s + 1));
-        if (s == 2) PUT_CELL_TEXT(SIZE_CELL_FORM_U(TEXT_TO_SIZE(g_cellText)));
+        PUT_CELL_TEXT(ROW_FIELD(g_fileRows[(size_t)r], field));
+        if (field == FIELD_SIZE) PUT_CELL_TEXT(SIZE_CELL_FORM_U(TEXT_TO_SIZE(g_cellText)));
     }
     info->item.pszText = g_cellText;
 }

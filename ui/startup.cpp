@@ -4,7 +4,7 @@
 #include "collection.h"
 #include <cstring>
 
-char g_settingsPath[MAX_PATH];
+char g_settingsPath[TEXT_LIMIT];
 HWND g_hDlg;
 HWND g_hTooltip;
 
@@ -89,9 +89,9 @@ int32_t INIT_COMMON_CONTROLS(DWORD classes)
 
 void LOCATE_SETTINGS_FILE()
 {
-    char folder[MAX_PATH] = "";
+    char folder[TEXT_LIMIT] = "";
     GetModuleFileNameA(GetModuleHandleA(nullptr), folder, sizeof folder);
-    folder[MAX_PATH - 1] = 0;
+    folder[TEXT_LIMIT - 1] = 0;
     char *slash = strrchr(folder, '\\');
     if (slash) slash[1] = 0;
     SetCurrentDirectoryA(folder);

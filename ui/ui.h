@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <string>
 #include "resource.h"
+#include "textlimit.h"
 
 // Flags hold -1 for true and 0 for false (g_loading holds 1 while loading).
-extern char g_settingsPath[MAX_PATH];
+extern char g_settingsPath[TEXT_LIMIT];
 extern HWND g_hDlg;
 extern HWND g_hTooltip;
 extern HWND g_hFileList;

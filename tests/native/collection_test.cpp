@@ -38,7 +38,7 @@ STAMP_TIME CLOCK(uint16_t h, uint16_t mi, uint16_t s, uint16_t ms)
 
 std::string READ(const INI_FILE &ini, const char *section, const char *key)
 {
-    char buf[INI_VALUE_BUFFER];
+    char buf[TEXT_LIMIT];
     int n = INI_READ(ini, section, key, "<missing>", buf, sizeof buf);
     return std::string(buf, (size_t)n);
 }

@@ -31,11 +31,11 @@ INI_FILE PARSED(const std::string &bytes)
 
 std::string READ(const INI_FILE &ini, const char *sec, const char *key, const char *def = "DEF")
 {
-    char buf[INI_VALUE_BUFFER];
+    char buf[TEXT_LIMIT];
     memset(buf, 'Z', sizeof buf);
     int n = INI_READ(ini, sec, key, def, buf, sizeof buf);
     EXPECT_GE(n, 0);
-    EXPECT_LE(n, INI_VALUE_BUFFER - 1);
+    EXPECT_LE(n, TEXT_LIMIT - 1);
     EXPECT_EQ(buf[n], '\0');
     return std::string(buf, (size_t)n);
 }
@@ -733,12 +733,9 @@ TEST(CodePage, Windows1252)
     EXPECT_EQ(UTF8_TO_ANSI("\xC5\x82|\xE4\xB8\xAD|\xF0\x9F\x98\x80|\xFF|\xC3|\xE4\xB8|\xED\xA0\x80|\xC0\xAF"),
               "?|?|?|?|?|?|???|??");
     EXPECT_EQ(UTF8_TO_ANSI(B("a\0b")), B("a\0b"));
-    EXPECT_EQ(ANSI_TO_UTF16LE("A\x80"), B("A\0\xAC\x20"));
-    EXPECT_EQ(UTF16LE_TO_ANSI(B("A\0\xAC\x20\x3D\xD8\x00\xDE\x00\xD8" "B\0x")), "A\x80??Bx");
     std::string all;
     for (int i = 0; i < 256; i++) all += (char)i;
     EXPECT_EQ(UTF8_TO_ANSI(ANSI_TO_UTF8(all)), all);
-    EXPECT_EQ(UTF16LE_TO_ANSI(ANSI_TO_UTF16LE(all)), all);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ std::string STORED(const char *section, const char *key)
 {
     INI_FILE ini;
     INI_LOAD(ini, g_settingsPath);
-    char buf[INI_VALUE_BUFFER];
+    char buf[TEXT_LIMIT];
     int n = INI_READ(ini, section, key, "(none)", buf, sizeof buf);
     return std::string(buf, (size_t)n);
 }

@@ -276,7 +276,7 @@ void FORGET(const std::string &path) { WritePrivateProfileStringA(NULL, NULL, NU
 
 std::string PLATFORM_READ(const std::string &path, const OP &op)
 {
-    char buf[INI_VALUE_BUFFER];
+    char buf[TEXT_LIMIT];
     memset(buf, 'Z', sizeof buf);
     DWORD n = GetPrivateProfileStringA(op.section, op.key, op.value, buf, sizeof buf, path.c_str());
     return std::string(buf, n);
@@ -284,7 +284,7 @@ std::string PLATFORM_READ(const std::string &path, const OP &op)
 
 std::string OUR_READ(const INI_FILE &ini, const OP &op)
 {
-    char buf[INI_VALUE_BUFFER];
+    char buf[TEXT_LIMIT];
     memset(buf, 'Z', sizeof buf);
     int n = INI_READ(ini, op.section, op.key, op.value, buf, sizeof buf);
     EXPECT_EQ(buf[n], '\0');
