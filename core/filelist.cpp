@@ -147,11 +147,12 @@ static bool COMES_BEFORE(const std::string &a, const std::string &b, bool descen
     return descending ? c > 0 : c < 0;
 }
 
-// Hoare-style partition around the middle key. Both sub-ranges are disjoint,
-// so taking the smaller one first by recursion and the larger one by the loop
-// gives the same order as sorting them left then right, with a stack depth
-// that stays logarithmic.
-static void PARTITION(std::vector<std::string> &keys, int32_t lo, int32_t hi, bool descending)
+// Sorts keys lo .. hi (and the rows with them): a Hoare-style partition
+// around the middle key, then each side. Both sides are disjoint, so taking
+// the smaller one by recursion and the larger one by the loop gives the same
+// order as sorting them left then right, with a stack depth that stays
+// logarithmic.
+static void SORT_RANGE(std::vector<std::string> &keys, int32_t lo, int32_t hi, bool descending)
 {
     while (lo < hi) {
         std::string p = keys[(size_t)(lo + (hi - lo) / 2)];
@@ -173,10 +174,10 @@ static void PARTITION(std::vector<std::string> &keys, int32_t lo, int32_t hi, bo
         bool left = lo < j, right = i < hi;
         if (left && right) {
             if (j - lo < hi - i) {
-                PARTITION(keys, lo, j, descending);
+                SORT_RANGE(keys, lo, j, descending);
                 lo = i;
             } else {
-                PARTITION(keys, i, hi, descending);
+                SORT_RANGE(keys, i, hi, descending);
                 hi = j;
             }
         } else if (left) {
@@ -197,7 +198,7 @@ void SORT_ROWS(int field, bool descending)
     keys.reserve((size_t)g_fileCount);
     for (int32_t i = 0; i < g_fileCount; i++)
         keys.push_back(COMPARE_FORM(SORT_KEY(g_fileRows[(size_t)i], field)));
-    PARTITION(keys, 0, g_fileCount - 1, descending);
+    SORT_RANGE(keys, 0, g_fileCount - 1, descending);
 }
 
 void REMOVE_MARKED_ROWS(const std::vector<char> &marked)

@@ -9,10 +9,8 @@
 
 namespace {
 
-// The existence test looks at the path without its surrounding blanks, and
-// at the whole of it: a test of only its first 255 characters skipped every
-// listed file with a longer path without a word. A wildcard never names one
-// file.
+// The existence test looks at the whole path without its surrounding
+// blanks, however long it is. A wildcard never names one file.
 bool FILE_IS_THERE(const std::string &trimmed)
 {
     if (trimmed.find_first_of("*?") != std::string::npos) return false;

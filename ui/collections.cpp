@@ -73,9 +73,9 @@ bool LOAD_FOR_SAVE(INI_FILE &ini)
     return GetFileAttributesA(g_settingsPath) == INVALID_FILE_ATTRIBUTES;
 }
 
-// The question before a load; returns false when the user's Yes could not
-// be saved, and the collection on show then stays on show.
-bool SETTLE_PENDING_CHANGES(int32_t index)
+// The question before a load. True: the load may go on; false: the user's
+// Yes could not be saved, and the collection on show stays on show.
+bool LOAD_MAY_GO_ON(int32_t index)
 {
     if (g_changesPending == 0) return true;
     HWND list = ITEM(IDC_COLLECTIONS);
@@ -117,7 +117,7 @@ void LOAD_COLLECTION_NAMES()
 
 int32_t LOAD_COLLECTION(int32_t index)
 {
-    if (!SETTLE_PENDING_CHANGES(index)) return 0;
+    if (!LOAD_MAY_GO_ON(index)) return 0;
     g_loading = 1;
     SetWindowTextA(ITEM(IDC_NAME), SELECTED_ENTRY_TEXT().c_str());
 

@@ -119,7 +119,6 @@ void CENTER_ON_PARENT(HWND parent, HWND wnd, int32_t offset)
     int w = own.right - own.left, h = own.bottom - own.top;
     int x = p.left + (p.right - p.left) / 2 - w / 2;
     int y = p.top + (p.bottom - p.top) / 2 - h / 2 + offset;
-    GetWindowRect(parent, &p);
     x = KEEP_INSIDE(x, w, p.left, p.right);
     y = KEEP_INSIDE(y, h, p.top, p.bottom);
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);

@@ -47,12 +47,16 @@ RECT DIALOG_RECT(HWND dlg, int x, int y, int width, int height);
 /* startup.cpp: building the main window */
 int32_t INIT_COMMON_CONTROLS(DWORD classes);
 void LOCATE_SETTINGS_FILE();
-HWND CREATE_MAIN_WINDOW(HINSTANCE instance);   // start-up steps 2 to 8: built, filled, hidden
+// The main dialog built hidden: its controls, tooltips and list view, all
+// but the collection list, Information and Exit disabled, the 50 names listed.
+HWND CREATE_MAIN_WINDOW(HINSTANCE instance);
 int32_t ADD_TOOLTIP(HWND control, const char *text);
 int32_t OUTER_WIDTH_UNITS(HWND dlg);
 
 /* maindlg.cpp: events and state of the main window */
 INT_PTR CALLBACK MAINDLG_PROC(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
+// The question before closing: 1 when the window must stay open (Cancel),
+// 0 when closing may go on.
 int32_t ASK_SAVE_CHANGES();
 void SET_CURRENT_TIME(int32_t which);
 void UPDATE_CONTROLS();

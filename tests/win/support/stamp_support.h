@@ -9,9 +9,6 @@
 #include <string>
 #include <vector>
 
-// The stamp engine's conversion of a local stamp to a file time (UTC), with
-// the zone's rules for the stamped date (stamp/stamp_win.cpp).
-
 struct FILE_TIMES {
     FILETIME creation, access, write;
 };
