@@ -27,6 +27,16 @@ if(MSVC)
     target_link_options(zelvan PRIVATE /MANIFEST:NO)
 endif()
 
+# The driver of the whole-program tests, also used by scripts/run.sh to find
+# the window on a virtual display; it needs no test framework.
+file(GLOB E2E_DRIVERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.cpp)
+foreach(src ${E2E_DRIVERS})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/ui)
+    target_link_libraries(${name} PRIVATE comctl32 user32 gdi32 kernel32)
+endforeach()
+
 if(ZELVAN_TESTS)
     if(EXISTS ${ZELVAN_GTEST_SOURCE}/CMakeLists.txt)
         set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
@@ -46,6 +56,9 @@ if(ZELVAN_TESTS)
     target_include_directories(win_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests/win ${CMAKE_SOURCE_DIR}/tests/win/support)
     target_link_libraries(win_test_support PUBLIC zelvan_lib ${GTEST_TARGETS})
     set(FOCUS_TESTS infodlg_test addfiles_test)
+    # One clipboard serves every process on the Wine desktop: tests that put
+    # something on it and paste it take turns.
+    set(CLIPBOARD_TESTS injection_test)
     foreach(src ${WIN_TESTS})
         get_filename_component(name ${src} NAME_WE)
         add_executable(win_${name} ${src} ${ZELVAN_RC})
@@ -56,6 +69,8 @@ if(ZELVAN_TESTS)
         set(serial)
         if(name IN_LIST FOCUS_TESTS)
             set(serial RUN_SERIAL TRUE)
+        elseif(name IN_LIST CLIPBOARD_TESTS)
+            set(serial RESOURCE_LOCK clipboard)
         endif()
         # Discovery at test time: the Wine server is up by then.
         gtest_discover_tests(win_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
@@ -70,13 +85,6 @@ if(ZELVAN_TESTS)
         set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE SKIP_RETURN_CODE 77
             ENVIRONMENT "ZELVAN_BUILD=${CMAKE_BINARY_DIR}")
     endforeach()
-    file(GLOB E2E_DRIVERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.cpp)
-    foreach(src ${E2E_DRIVERS})
-        get_filename_component(name ${src} NAME_WE)
-        add_executable(${name} ${src})
-        target_link_libraries(${name} PRIVATE comctl32 user32 gdi32 kernel32)
-        add_dependencies(zelvan ${name})
-    endforeach()
 
     # Helper programs of the reliability tests, linked with the product's code.
     file(GLOB RELIABILITY_TOOLS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/reliability/*.cpp)
@@ -84,7 +92,6 @@ if(ZELVAN_TESTS)
         get_filename_component(name ${src} NAME_WE)
         add_executable(${name} ${src} ${ZELVAN_RC})
         target_link_libraries(${name} PRIVATE zelvan_lib)
-        add_dependencies(zelvan ${name})
     endforeach()
 
     file(GLOB BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_bench.cpp)

@@ -183,6 +183,9 @@ TEST_F(FileRowTest, AttributeLetters)
     };
     for (const Case &c : CASES) {
         std::string path = MAKE_FILE(c.name);
+        // Wine keeps H and S beside the file, which needs a writable file for
+        // an owner who is not root: set them before R.
+        ASSERT_TRUE(SetFileAttributesA(path.c_str(), c.set & ~FILE_ATTRIBUTE_READONLY)) << c.name;
         ASSERT_TRUE(SetFileAttributesA(path.c_str(), c.set)) << c.name;
         ASSERT_EQ(GetFileAttributesA(path.c_str()), c.set) << c.name;
         int32_t before = g_fileCount;
