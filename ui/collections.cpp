@@ -117,7 +117,13 @@ void LOAD_COLLECTION_NAMES()
 
 int32_t LOAD_COLLECTION(int32_t index)
 {
-    if (!LOAD_MAY_GO_ON(index)) return 0;
+    // Up before the question: its box lets queued messages through while
+    // the selection already names the new slot and the window the old one.
+    BEGIN_BUSY();
+    if (!LOAD_MAY_GO_ON(index)) {
+        END_BUSY();
+        return 0;
+    }
     g_loading = 1;
     SetWindowTextA(ITEM(IDC_NAME), SELECTED_ENTRY_TEXT().c_str());
 
@@ -138,6 +144,7 @@ int32_t LOAD_COLLECTION(int32_t index)
 
     UPDATE_CONTROLS();
     g_loading = 0;
+    END_BUSY();
     return 1;
 }
 

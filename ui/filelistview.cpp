@@ -124,7 +124,7 @@ void REMOVE_SELECTED_FILES()
 LRESULT CALLBACK LISTVIEW_PROC(HWND wnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     // On the key's release, not its press.
-    if (msg == WM_KEYUP && wp == VK_DELETE) REMOVE_SELECTED_FILES();
+    if (msg == WM_KEYUP && wp == VK_DELETE && !IS_BUSY()) REMOVE_SELECTED_FILES();
     return CallWindowProcA(g_oldListProc, wnd, msg, wp, lp);
 }
 

@@ -12,6 +12,10 @@ int32_t g_currentCollection;
 
 namespace {
 
+// The busy guard's depth, and what arrived while it was up.
+int32_t g_busyDepth;
+bool g_editHeld, g_closeHeld, g_selectionHeld;
+
 const int ENABLED_ONCE_SELECTED[] = {IDC_NAME, IDC_DATE,        IDC_TIME,      IDC_TODAY,
                                      IDC_NOW,  IDC_SET_CREATED, IDC_FILE_LIST, IDC_ADD};
 
@@ -43,6 +47,7 @@ void FORWARD_TO_CONTROLS(std::initializer_list<int> ids, UINT msg, WPARAM wp, LP
 // second change of selection cannot start in the middle of the first.
 void CHANGE_OF_SELECTION()
 {
+    BEGIN_BUSY();
     HWND list = GetDlgItem(g_hDlg, IDC_COLLECTIONS);
     SendMessageA(list, WM_SETREDRAW, FALSE, 0);
     EnableWindow(list, FALSE);
@@ -53,6 +58,7 @@ void CHANGE_OF_SELECTION()
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
     RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     SetFocus(list);
+    END_BUSY();
 }
 
 void SAVE_CHANGES()
@@ -68,8 +74,29 @@ void SAVE_CHANGES()
 
 void ON_NAME(WORD code)
 {
-    if (g_loading) return;
-    if (g_changesPending == 0 && code == EN_CHANGE) MARK_CHANGED();
+    if (g_loading || code != EN_CHANGE) return;
+    if (g_busyDepth) g_editHeld = true;
+    else if (g_changesPending == 0) MARK_CHANGED();
+}
+
+// While busy, a command that would act on the collection on show is not
+// carried out: the rows may be those of the collection shown before, or
+// half built. A close request and a change of selection are carried out
+// when the guard goes down; an edit the control has already made counts
+// then; the rest is ignored, as a click on a disabled button would be.
+bool HELD_BACK(int id, WORD code)
+{
+    if (!g_busyDepth) return false;
+    switch (id) {
+    case IDC_NAME_LABEL:
+    case IDC_DATE_LABEL:
+    case IDC_TIME_LABEL:
+    case IDC_NAME:        return false;
+    case IDCANCEL:        g_closeHeld = true;      return true;
+    case IDC_COLLECTIONS: g_selectionHeld |= code == LBN_SELCHANGE;  return true;
+    case IDC_SET_CREATED: g_editHeld = true;       return true;
+    }
+    return true;
 }
 
 void ON_CLOSE_COMMAND()
@@ -79,6 +106,7 @@ void ON_CLOSE_COMMAND()
 
 void ON_COMMAND(int id, WORD code)
 {
+    if (HELD_BACK(id, code)) return;
     switch (id) {
     case IDC_SET_CREATED: MARK_CHANGED();                                       break;
     case IDC_NAME_LABEL:  FOCUS(IDC_NAME);                                      break;
@@ -99,7 +127,8 @@ void ON_COMMAND(int id, WORD code)
 
 void ON_PICKER_CHANGE()
 {
-    if (g_changesPending == 0) MARK_CHANGED();
+    if (g_busyDepth) g_editHeld = true;
+    else if (g_changesPending == 0) MARK_CHANGED();
 }
 
 void ON_DOUBLE_CLICK(const NMITEMACTIVATE *hit)
@@ -114,6 +143,9 @@ void ON_COLUMN_CLICK(const NMLISTVIEW *hit)
 
 void ON_LIST_NOTIFY(NMHDR *hdr)
 {
+    // The cells are always answered: the list view's count stays in step
+    // with the rows whenever messages are handled.
+    if (g_busyDepth && hdr->code != LVN_GETDISPINFOA) return;
     switch (hdr->code) {
     case LVN_GETDISPINFOA: FILE_CELL_TEXT((NMLVDISPINFOA *)hdr);          break;
     case NM_CLICK:         UPDATE_CONTROLS();                             break;
@@ -134,6 +166,10 @@ void ON_NOTIFY(NMHDR *hdr)
 INT_PTR ON_SYSCOMMAND(WPARAM wp)
 {
     if ((wp & 0xFFF0) != SC_CLOSE) return 0;
+    if (g_busyDepth) {
+        g_closeHeld = true;
+        return 1;
+    }
     return ASK_SAVE_CHANGES() ? 1 : 0;
 }
 
@@ -156,6 +192,25 @@ INT_PTR CALLBACK MAINDLG_PROC(HWND, UINT msg, WPARAM wp, LPARAM lp)
     }
     return 0;
 }
+
+void BEGIN_BUSY() { g_busyDepth++; }
+
+// What was held is posted, not run here: the caller of the outermost
+// END_BUSY (a change of selection) still has its own last steps to take.
+void END_BUSY()
+{
+    if (g_busyDepth > 0 && --g_busyDepth > 0) return;
+    if (g_editHeld) {
+        g_editHeld = false;
+        if (g_changesPending == 0) MARK_CHANGED();
+    }
+    HWND list = GetDlgItem(g_hDlg, IDC_COLLECTIONS);
+    if (g_selectionHeld) PostMessageA(g_hDlg, WM_COMMAND, MAKEWPARAM(IDC_COLLECTIONS, LBN_SELCHANGE), (LPARAM)list);
+    if (g_closeHeld) PostMessageA(g_hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    g_selectionHeld = g_closeHeld = false;
+}
+
+int32_t IS_BUSY() { return g_busyDepth; }
 
 int32_t ASK_SAVE_CHANGES()
 {

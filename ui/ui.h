@@ -62,6 +62,14 @@ void SET_CURRENT_TIME(int32_t which);
 void UPDATE_CONTROLS();
 // Shows that the settings file could not be written (the edits stay pending).
 void REPORT_SAVE_FAILURE();
+// The busy guard: between BEGIN_BUSY and its END_BUSY (they nest) the
+// collection on show is being rebuilt or stamped, and MAINDLG_PROC lets no
+// command act on it. Commands that act on the collection are ignored; edits
+// already made in a control count once the outermost END_BUSY is reached,
+// and a close request or a change of selection is carried out then.
+void BEGIN_BUSY();
+void END_BUSY();
+int32_t IS_BUSY();   // nonzero while a BEGIN_BUSY has no END_BUSY yet
 
 /* collections.cpp: collections between the settings file and the window */
 void LOAD_COLLECTION_NAMES();
