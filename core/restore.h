@@ -1,0 +1,83 @@
+// The restore file: for each collection, the times its files had just before
+// its last stamp, as readable text beside the settings file. This module
+// writes and reads that text; restorefile_win.cpp / restorefile_posix.cpp
+// load it and put it in place in one step. Platform-free: no <windows.h>.
+//
+// The text, one section per collection that was stamped (CRLF line ends):
+//   [Collection 3]
+//   Taken=2026-12-24 09:50:12.3456789      when the stamp started
+//   Stamp=2004-03-17 04:20:00.0000000      the last-write time it sets
+//   SetCreated=1                           1: it sets the creation time too
+//   Files=2
+//   F1=2004-01-02 03:04:05.0000000|2004-01-02 03:04:05.0000000|C:\Work\app.exe
+//   F2=...                                 created | last written | path
+// Every time is UTC, to the 100 nanoseconds, and stands for the exact 64-bit
+// file time (ticks of 100 ns since 1601-01-01).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum { RESTORE_SLOTS = 50 };
+
+struct RESTORE_ENTRY {
+    std::string path;
+    uint64_t created, written;   // before the stamp
+};
+
+struct RESTORE_POINT {
+    int slot;                    // 1..50
+    uint64_t taken;              // when the stamp started
+    uint64_t stamp;              // the last-write (and creation) time it sets
+    int setCreated;              // 1 when it sets the creation time, else 0
+    std::vector<RESTORE_ENTRY> entries;
+};
+
+// A line of a collection's section that could not be used; line counts
+// from 1 in the whole file.
+struct RESTORE_DAMAGE {
+    size_t line;
+    std::string what;
+};
+
+struct RESTORE_READ {
+    bool found = false;          // the file has a section for the slot
+    bool headingOk = false;      // Taken, Stamp, SetCreated and Files read well
+    size_t declared = 0;         // the Files value
+    RESTORE_POINT point{};       // the entries that read well, in file order
+    std::vector<RESTORE_DAMAGE> damage;
+};
+
+// "2004-03-17 04:20:00.0000000" (a five-digit year past 9999); every 64-bit
+// value has a text and reads back as itself.
+std::string TICKS_TEXT(uint64_t ticks);
+// Reads exactly that form; false for anything else (bad digits, a month 13,
+// 30 February, a value past the 64-bit range).
+bool PARSE_TICKS(std::string_view text, uint64_t &ticks);
+
+// The section of one restore point, heading line first, ending in a blank line.
+std::string RESTORE_SECTION_TEXT(const RESTORE_POINT &p);
+// The restore file after saving p: p's section takes the place of the slot's
+// old one (a second section of that slot goes), every other byte of `old`
+// stays as it was; a new file starts with a short note on the format.
+std::string RESTORE_FILE_WITH(const std::string &old, const RESTORE_POINT &p);
+// Finds and reads the slot's section of a restore file's bytes.
+void RESTORE_FIND(const std::string &bytes, int slot, RESTORE_READ &out);
+
+// The restore file beside a settings file: same folder, "zelvan.restore".
+std::string RESTORE_FILE_PATH(const std::string &settingsPath);
+
+// Stamps set whole seconds: a time matches a stamp when it falls in the
+// same second, or, on a file system that keeps 2-second times, within 2
+// seconds of it either way.
+bool MATCHES_STAMP(uint64_t time, uint64_t stamp, bool twoSecondSteps);
+
+// Reading and writing the restore file (restorefile_win.cpp / _posix.cpp).
+// A missing file reads as empty and returns 1; 0 when the file is there but
+// cannot be read.
+int RESTORE_FILE_LOAD(const std::string &path, std::string &bytes);
+// Writes bytes to a temporary file beside path, flushes it and moves it into
+// place in one step; 1 on success, 0 with the old file left as it was.
+int RESTORE_FILE_SAVE(const std::string &path, const std::string &bytes);
