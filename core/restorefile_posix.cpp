@@ -2,7 +2,7 @@
 // tests). A save never leaves half a restore file: the text goes to a
 // temporary file in the same folder, reaches the disk, and then takes the
 // old file's place in one rename.
-#include "restore.h"
+#include "restorefile.h"
 #include <cerrno>
 #include <fcntl.h>
 #include <string>

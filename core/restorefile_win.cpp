@@ -2,7 +2,7 @@
 // never leaves half a restore file: the text goes to a temporary file in the
 // same folder, is flushed to the disk, and then replaces the old file in one
 // move.
-#include "restore.h"
+#include "restorefile.h"
 #include <string>
 #include <windows.h>
 

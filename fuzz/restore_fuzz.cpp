@@ -2,7 +2,7 @@
 // slot chosen by the bytes. Checks: every read stays consistent (entries
 // are usable, damage is explained), the saved slot reads back whole, and
 // every other slot reads exactly as it did before the save.
-#include "../core/restore.h"
+#include "../core/restorefile.h"
 
 #include <cstdint>
 #include <cstdio>

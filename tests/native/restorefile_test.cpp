@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 #include <vector>
-#include "../../core/restore.h"
+#include "../../core/restorefile.h"
 
 namespace {
 

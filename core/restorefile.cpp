@@ -1,7 +1,7 @@
 // The restore file's text: times as exact UTC texts, one section per
 // collection, and a reader that keeps what it can and says what it could
 // not read, line by line.
-#include "restore.h"
+#include "restorefile.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,0 +1,65 @@
+// Restore points and Restore, without any window: a restore point is taken
+// just before a stamp touches its first file; Restore puts back the times a
+// collection's files had before its last stamp, leaving alone every file
+// changed since, and tells its caller about each file through a callback
+// (the main window turns the reports into message boxes, the command line
+// into lines of text). The restore file's text: core/restorefile.h.
+#pragma once
+#include <windows.h>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+#include "restorefile.h"
+
+// Takes the restore point of collection `index` (0-based list entry) for a
+// stamp of `paths` with `stamp` (UTC): the creation and last-write times each
+// file has now, written into the restore file in one step. A file that is not
+// there is left out (the stamp skips it too). 1 on success; 0 when the
+// restore file could not be read or written, and then it is as it was.
+int32_t WRITE_RESTORE_POINT(const std::string &restorePath, int32_t index, const std::vector<std::string> &paths,
+                            const FILETIME &stamp, int32_t setCreated);
+
+// Reads collection `index`'s restore point; 0 when the restore file is there
+// but cannot be read (out then says nothing was found).
+int32_t READ_RESTORE_POINT(const std::string &restorePath, int32_t index, RESTORE_READ &out);
+
+// What became of one entry of the restore point.
+enum RESTORE_OUTCOME {
+    RESTORE_DONE,          // its times before the stamp are back
+    RESTORE_ALREADY_OLD,   // it already had them: counts as restored
+    RESTORE_CHANGED,       // changed since the stamp: left as it is
+    RESTORE_MISSING,       // no such file any more
+    RESTORE_REFUSED,       // there, but it could not be opened or its times set
+    RESTORE_DAMAGED,       // an entry of the restore file that cannot be read
+};
+
+struct RESTORE_EVENT {
+    RESTORE_OUTCOME outcome;
+    std::string path;      // empty for RESTORE_DAMAGED
+    std::string detail;    // RESTORE_DAMAGED: "line 12: F7 was left alone: ..."
+};
+
+struct RESTORE_TOTALS {
+    size_t entries;        // files the restore point lists (readable entries)
+    size_t done, alreadyOld, changed, missing, refused, damaged;
+};
+
+// The results of RESTORE_COLLECTION_TIMES.
+enum {
+    RESTORE_ALL_BACK = 0,      // every file has its old times
+    RESTORE_SOME_LEFT = 1,     // some were changed since, missing, refused or damaged
+    RESTORE_NO_POINT = 2,      // the collection has no restore point
+    RESTORE_UNREADABLE = 3,    // the restore file cannot be read
+};
+
+// Restores collection `index` (0-based) from the restore file: for each entry
+// in order, the same exclusive open and SetFileTime as stamping, the creation
+// time only where the stamp set it. `report` (may be empty) hears of every
+// entry and every damaged line, at once; nothing is shown. Restoring twice
+// changes nothing the second time.
+int32_t RESTORE_COLLECTION_TIMES(const std::string &restorePath, int32_t index,
+                                 const std::function<void(const RESTORE_EVENT &)> &report, RESTORE_TOTALS &totals);
+
+// Whether the file system holding path keeps times in 2-second steps (FAT).
+bool TWO_SECOND_TIMES(const std::string &path);
