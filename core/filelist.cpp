@@ -152,7 +152,8 @@ static bool COMES_BEFORE(const std::string &a, const std::string &b, bool descen
 // the smaller one by recursion and the larger one by the loop gives the same
 // order as sorting them left then right, with a stack depth that stays
 // logarithmic.
-static void SORT_RANGE(std::vector<std::string> &keys, int32_t lo, int32_t hi, bool descending)
+static void SORT_RANGE(std::vector<std::string> &keys, int32_t lo, int32_t hi, bool descending,
+                       std::vector<char> *marks)
 {
     while (lo < hi) {
         std::string p = keys[(size_t)(lo + (hi - lo) / 2)];
@@ -167,6 +168,8 @@ static void SORT_RANGE(std::vector<std::string> &keys, int32_t lo, int32_t hi, b
             if (i < j) {
                 std::swap(keys[(size_t)i], keys[(size_t)j]);
                 std::swap(g_fileRows[(size_t)i], g_fileRows[(size_t)j]);
+                if (marks)
+                    std::swap((*marks)[(size_t)i], (*marks)[(size_t)j]);
             }
             i++;
             j--;
@@ -174,10 +177,10 @@ static void SORT_RANGE(std::vector<std::string> &keys, int32_t lo, int32_t hi, b
         bool left = lo < j, right = i < hi;
         if (left && right) {
             if (j - lo < hi - i) {
-                SORT_RANGE(keys, lo, j, descending);
+                SORT_RANGE(keys, lo, j, descending, marks);
                 lo = i;
             } else {
-                SORT_RANGE(keys, i, hi, descending);
+                SORT_RANGE(keys, i, hi, descending, marks);
                 hi = j;
             }
         } else if (left) {
@@ -190,15 +193,27 @@ static void SORT_RANGE(std::vector<std::string> &keys, int32_t lo, int32_t hi, b
     }
 }
 
-void SORT_ROWS(int field, bool descending)
+static void SORT_WITH(int field, bool descending, std::vector<char> *marks)
 {
     if (g_fileCount < 2)
         return;
+    if (marks)
+        marks->resize((size_t)g_fileCount, 0);
     std::vector<std::string> keys;
     keys.reserve((size_t)g_fileCount);
     for (int32_t i = 0; i < g_fileCount; i++)
         keys.push_back(COMPARE_FORM(SORT_KEY(g_fileRows[(size_t)i], field)));
-    SORT_RANGE(keys, 0, g_fileCount - 1, descending);
+    SORT_RANGE(keys, 0, g_fileCount - 1, descending, marks);
+}
+
+void SORT_ROWS(int field, bool descending)
+{
+    SORT_WITH(field, descending, nullptr);
+}
+
+void SORT_ROWS_AND_MARKS(int field, bool descending, std::vector<char> &marks)
+{
+    SORT_WITH(field, descending, &marks);
 }
 
 void REMOVE_MARKED_ROWS(const std::vector<char> &marked)

@@ -40,6 +40,8 @@ std::string ATTRIBUTE_TEXT(uint32_t attributes);
 std::string SORT_KEY(std::string_view row, int field);
 // Sorts rows 0 .. g_fileCount - 1 by field with the program's quicksort.
 void SORT_ROWS(int field, bool descending);
+// The same sort, each row's entry of marks (one per row) moving with the row.
+void SORT_ROWS_AND_MARKS(int field, bool descending, std::vector<char> &marks);
 // Removes the rows whose entry in marked (one per row) is not 0, in one
 // pass; the rows left keep their order and the array its one element.
 void REMOVE_MARKED_ROWS(const std::vector<char> &marked);

@@ -62,6 +62,50 @@ void REPAINT_FILE_LIST()
     UpdateWindow(g_hFileList);
 }
 
+// The control keeps its selection and focus by row number, so after rows
+// move they would mark other files. Each row's state is taken as marks that
+// travel with the row (see SORT_ROWS_AND_MARKS) and put back where it went.
+enum { MARK_SELECTED = 1, MARK_FOCUSED = 2, MARK_ANCHOR = 4 };
+
+void SET_STATE(int32_t index, UINT state, UINT mask)
+{
+    LVITEMA item = {};
+    item.state = state;
+    item.stateMask = mask;
+    SendMessageA(g_hFileList, LVM_SETITEMSTATE, (WPARAM)index, (LPARAM)&item);
+}
+
+// Nothing selected or focused; index -1 reaches every row.
+void CLEAR_SELECTION()
+{
+    SET_STATE(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    SendMessageA(g_hFileList, LVM_SETSELECTIONMARK, 0, -1);
+}
+
+std::vector<char> SELECTION_MARKS()
+{
+    std::vector<char> marks((size_t)g_fileCount, 0);
+    for (int i = (int)SendMessageA(g_hFileList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
+         i >= 0 && i < g_fileCount; i = (int)SendMessageA(g_hFileList, LVM_GETNEXTITEM, (WPARAM)i, LVNI_SELECTED))
+        marks[(size_t)i] |= MARK_SELECTED;
+    int focused = (int)SendMessageA(g_hFileList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_FOCUSED);
+    if (focused >= 0 && focused < g_fileCount) marks[(size_t)focused] |= MARK_FOCUSED;
+    int anchor = (int)SendMessageA(g_hFileList, LVM_GETSELECTIONMARK, 0, 0);
+    if (anchor >= 0 && anchor < g_fileCount) marks[(size_t)anchor] |= MARK_ANCHOR;
+    return marks;
+}
+
+void SHOW_SELECTION_MARKS(const std::vector<char> &marks)
+{
+    CLEAR_SELECTION();
+    for (size_t i = 0; i < marks.size(); i++) {
+        if (!marks[i]) continue;
+        UINT state = (marks[i] & MARK_SELECTED ? LVIS_SELECTED : 0) | (marks[i] & MARK_FOCUSED ? LVIS_FOCUSED : 0);
+        if (state) SET_STATE((int32_t)i, state, state);
+        if (marks[i] & MARK_ANCHOR) SendMessageA(g_hFileList, LVM_SETSELECTIONMARK, 0, (LPARAM)i);
+    }
+}
+
 } // namespace
 
 void SETUP_FILE_LIST(HWND list)
@@ -103,7 +147,10 @@ void FILE_CELL_TEXT(NMLVDISPINFOA *info)
 void SORT_FILE_LIST(int32_t field)
 {
     g_sortDescending = ~g_sortDescending;
-    SORT_ROWS(field, g_sortDescending != 0);
+    // The same files stay selected, wherever they moved.
+    std::vector<char> marks = SELECTION_MARKS();
+    SORT_ROWS_AND_MARKS(field, g_sortDescending != 0, marks);
+    SHOW_SELECTION_MARKS(marks);
     REPAINT_FILE_LIST();
 }
 
@@ -117,6 +164,8 @@ void REMOVE_SELECTED_FILES()
         if (g_changesPending == 0) g_changesPending = -1;
     }
     REMOVE_MARKED_ROWS(marked);
+    // After a removal nothing is selected: the rows the selection named are gone.
+    CLEAR_SELECTION();
     REFRESH_FILE_LIST(g_fileCount > 0 ? LVSICF_NOINVALIDATEALL : 0);
     UPDATE_CONTROLS();
 }

@@ -2,6 +2,7 @@
 // the header-click sort and row removal.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 #include "../../core/filelist.h"
@@ -255,6 +256,25 @@ TEST(FileListSort, ShortListsAndFieldsBeyondTheRow)
     SORT_ROWS(1, false);
     EXPECT_EQ(FIELDS_OF_ROWS(1), (std::vector<std::string>{ "a", "b" }));
     EXPECT_EQ(g_fileRows[2], "zz ghost");
+}
+
+TEST(FileListSort, MarksMoveWithTheirRows)
+{
+    // Two identical rows: the marks tell them apart only by travelling along.
+    FILL({ ROW("b", "C:\\", 1), ROW("a", "C:\\", 1), ROW("c", "C:\\", 1), ROW("a", "C:\\", 1),
+           ROW("d", "C:\\", 1) });
+    std::vector<char> marks{ 'b', 'a', 'c', 'A', 'd' };
+    SORT_ROWS_AND_MARKS(1, true, marks);
+    EXPECT_EQ(FIELDS_OF_ROWS(1), (std::vector<std::string>{ "d", "c", "b", "a", "a" }));
+    ASSERT_EQ(marks.size(), 5u);
+    for (int32_t i = 0; i < g_fileCount; i++)
+        EXPECT_EQ(toupper(marks[(size_t)i]), toupper(ROW_FIELD(g_fileRows[(size_t)i], 1)[0])) << i;
+    EXPECT_NE(marks[3], marks[4]);
+
+    // Marks left out count as 0 and come back one per row.
+    std::vector<char> few{ 1 };
+    SORT_ROWS_AND_MARKS(1, false, few);
+    EXPECT_EQ(few, (std::vector<char>{ 0, 0, 0, 0, 1 }));
 }
 
 TEST(FileListSort, ManyRowsEndOrdered)

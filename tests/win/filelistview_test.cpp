@@ -5,6 +5,7 @@
 #include "harness.h"
 #include "filelist.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -57,15 +58,25 @@ std::vector<std::string> SHOWN_NAMES()
     return names;
 }
 
-// Field 2 + field 1 of every row, so that equal names in two folders can be told apart.
-std::vector<std::string> ROW_PATHS()
+// The rows the list view shows selected, in row order.
+std::vector<int> SELECTED_ROWS()
 {
-    std::vector<std::string> paths;
-    for (int32_t i = 0; i < g_fileCount; i++) paths.push_back(ROW_PATH(g_fileRows[(size_t)i]));
-    return paths;
+    std::vector<int> rows;
+    for (int r = 0; r < ITEM_COUNT(); r++)
+        if (ITEM_STATE(g_hFileList, r, LVIS_SELECTED)) rows.push_back(r);
+    return rows;
 }
 
+int FOCUSED_ROW() { return (int)SendMessageA(g_hFileList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_FOCUSED); }
+
 void CLICK_HEADER(int column) { NOTIFY_LIST(LVN_COLUMNCLICK, -1, column); }
+
+void SET_FOCUSED(int row)
+{
+    LVITEMA item = {};
+    item.state = item.stateMask = LVIS_FOCUSED;
+    SendMessageA(g_hFileList, LVM_SETITEMSTATE, (WPARAM)row, (LPARAM)&item);
+}
 
 class FileListView : public ::testing::Test {
 protected:
@@ -316,16 +327,49 @@ TEST_F(FileListView, TwoEqualKeysTradePlacesOnEverySort)
     EXPECT_EQ(ROW_PATHS(), (std::vector<std::string>{lower, upper}));
 }
 
-TEST_F(FileListView, SortingKeepsSelectionCountAndTheUnsavedFlag)
+TEST_F(FileListView, SortingKeepsTheSameFilesSelectedAndTheUnsavedFlag)
 {
     SHOW_FILES({"b.txt", "a.txt", "c.txt"});
     SELECT_ROWS({0});
     CLICK_HEADER(0);
     EXPECT_EQ(SHOWN_NAMES(), (std::vector<std::string>{"c.txt", "b.txt", "a.txt"}));
-    EXPECT_EQ(SELECTED_COUNT(g_hFileList), 1);
-    EXPECT_NE(ITEM_STATE(g_hFileList, 0, LVIS_SELECTED), 0u);
+    EXPECT_EQ(SELECTED_ROWS(), (std::vector<int>{1}));   // b.txt, where it went
     EXPECT_EQ(g_changesPending, 0);
     EXPECT_TRUE(g_setCountCalls.empty());
+}
+
+TEST_F(FileListView, SelectionAndFocusFollowTheirFilesThroughEverySort)
+{
+    SHOW_FILES({"d.txt", "a.txt", "e.txt", "b.txt", "c.txt", "f.txt"});
+    SELECT_ROWS({0, 3, 4});   // d, b, c
+    SET_FOCUSED(3);           // b
+    for (int click = 0; click < 3; click++) {
+        CLICK_HEADER(0);
+        std::vector<std::string> selected;
+        for (int r : SELECTED_ROWS()) selected.push_back(CELL(r, 0));
+        std::sort(selected.begin(), selected.end());
+        EXPECT_EQ(selected, (std::vector<std::string>{"b.txt", "c.txt", "d.txt"})) << "click " << click;
+        ASSERT_GE(FOCUSED_ROW(), 0);
+        EXPECT_EQ(CELL(FOCUSED_ROW(), 0), "b.txt") << "click " << click;
+    }
+    // Then Delete removes the files the user picked, not the rows they were on.
+    PRESS_KEY(g_hFileList, VK_DELETE);
+    EXPECT_EQ(SHOWN_NAMES(), (std::vector<std::string>{"f.txt", "e.txt", "a.txt"}));
+}
+
+TEST_F(FileListView, AfterARemovalNothingIsSelectedAndASecondDeleteRemovesNothing)
+{
+    SHOW_FILES({"f1.txt", "f2.txt", "f3.txt", "f4.txt", "f5.txt", "f6.txt"});
+    SELECT_ROWS({1, 3});
+    NOTIFY_LIST(NM_CLICK, 3, 0);
+    ASSERT_TRUE(ENABLED(IDC_REMOVE));
+    PRESS_KEY(g_hFileList, VK_DELETE);
+    EXPECT_EQ(SHOWN_NAMES(), (std::vector<std::string>{"f1.txt", "f3.txt", "f5.txt", "f6.txt"}));
+    EXPECT_EQ(SELECTED_COUNT(g_hFileList), 0);
+    EXPECT_TRUE(SELECTED_ROWS().empty());
+    EXPECT_FALSE(ENABLED(IDC_REMOVE));
+    PRESS_KEY(g_hFileList, VK_DELETE);
+    EXPECT_EQ(SHOWN_NAMES(), (std::vector<std::string>{"f1.txt", "f3.txt", "f5.txt", "f6.txt"}));
 }
 
 TEST_F(FileListView, ClickOnTheHeaderOfAnEmptyListOnlyTogglesTheDirection)
