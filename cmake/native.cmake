@@ -1,12 +1,12 @@
 # The platform-free core built for this machine: tests under AddressSanitizer
 # and UBSan, and the libFuzzer targets when the compiler is clang.
-file(GLOB POSIX_SOURCES CONFIGURE_DEPENDS core/*_posix.cpp stamp/*_posix.cpp)
+file(GLOB POSIX_SOURCES CONFIGURE_DEPENDS core/*_posix.cpp)
 if(ZELVAN_SANITIZE AND NOT MSVC)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 endif()
 add_library(zelvan_core STATIC ${CORE_SOURCES} ${POSIX_SOURCES})
-target_include_directories(zelvan_core PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/core ${CMAKE_SOURCE_DIR}/stamp)
+target_include_directories(zelvan_core PUBLIC ${CMAKE_SOURCE_DIR}/core)
 
 if(ZELVAN_TESTS)
     find_package(GTest REQUIRED)

@@ -7,12 +7,24 @@ if(MINGW)
 endif()
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601 _WIN32_IE=0x0600)
 
-file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS core/*_win.cpp stamp/*_win.cpp ui/*.cpp)
-list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "ui/winmain\\.cpp$")
+# Three layers, each seeing only the headers below it, so the build itself
+# keeps the core free of the stamp engine and the window side, and the
+# engine free of the window side.
+file(GLOB CORE_WIN_SOURCES CONFIGURE_DEPENDS core/*_win.cpp)
+add_library(zelvan_core STATIC ${CORE_SOURCES} ${CORE_WIN_SOURCES})
+target_include_directories(zelvan_core PUBLIC ${CMAKE_SOURCE_DIR}/core)
+target_link_libraries(zelvan_core PUBLIC kernel32)
 
-add_library(zelvan_lib STATIC ${CORE_SOURCES} ${PLATFORM_SOURCES})
-target_include_directories(zelvan_lib PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/core ${CMAKE_SOURCE_DIR}/ui ${CMAKE_SOURCE_DIR}/stamp)
-target_link_libraries(zelvan_lib PUBLIC comctl32 comdlg32 shell32 ole32 gdi32 user32 kernel32)
+file(GLOB STAMP_SOURCES CONFIGURE_DEPENDS stamp/*_win.cpp)
+add_library(zelvan_stamp STATIC ${STAMP_SOURCES})
+target_include_directories(zelvan_stamp PUBLIC ${CMAKE_SOURCE_DIR}/stamp)
+target_link_libraries(zelvan_stamp PUBLIC zelvan_core)
+
+file(GLOB UI_SOURCES CONFIGURE_DEPENDS ui/*.cpp)
+list(FILTER UI_SOURCES EXCLUDE REGEX "ui/winmain\\.cpp$")
+add_library(zelvan_lib STATIC ${UI_SOURCES})
+target_include_directories(zelvan_lib PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/ui)
+target_link_libraries(zelvan_lib PUBLIC zelvan_stamp zelvan_core comctl32 comdlg32 shell32 ole32 gdi32 user32 kernel32)
 
 # Resources (icon group, version, manifest) go into the product and into
 # every test program, so tests see the same common controls version.

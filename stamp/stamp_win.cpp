@@ -1,13 +1,13 @@
-// Stamping: the date and time of the two pickers, as local time, become the
-// last-write time (and on request the creation time) of every file of the
-// collection on show; a file that cannot be changed is reported and skipped.
-#include "ui.h"
+// The stamp engine: one local date and time as the last-write time (and on
+// request the creation time) of every file of a list, each file checked by
+// reading its times back, each outcome passed to the caller's callbacks.
+#include "stamp.h"
 #include "collection.h"
-#include "filelist.h"
-#include "filerow_win.h"
-#include <vector>
+#include <cstring>
 
 namespace {
+
+enum { PROGRESS_INTERVAL_MS = 150 };
 
 // The existence test looks at the whole path without its surrounding
 // blanks, however long it is. A wildcard never names one file.
@@ -17,52 +17,12 @@ bool FILE_IS_THERE(const std::string &trimmed)
     return GetFileAttributesA(trimmed.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// GetDlgItem lists every child of the dialog, which under Wine costs about
-// 25 us a call, a third as much as stamping a file: the two pickers are
-// looked up again only when the handle kept is no longer that control.
-struct PICKER_HANDLES {
-    HWND date, time;
-};
-PICKER_HANDLES g_pickers;
+uint64_t TICKS(const FILETIME &t) { return ((uint64_t)t.dwHighDateTime << 32) | t.dwLowDateTime; }
 
-HWND CONTROL_OF_MAIN_WINDOW(HWND &kept, int id)
+bool HOLDS(const FILETIME &stored, const FILETIME &stamp)
 {
-    if (!kept || !IsWindow(kept) || GetParent(kept) != g_hDlg || GetDlgCtrlID(kept) != id)
-        kept = GetDlgItem(g_hDlg, id);
-    return kept;
-}
-
-// The date of the date picker with the hour, minute and second of the time
-// picker; the time of day the date picker holds and any milliseconds are not
-// part of a stamp.
-SYSTEMTIME PICKER_STAMP()
-{
-    SYSTEMTIME date = {}, time = {};
-    SendMessageA(CONTROL_OF_MAIN_WINDOW(g_pickers.date, IDC_DATE), DTM_GETSYSTEMTIME, 0, (LPARAM)&date);
-    SendMessageA(CONTROL_OF_MAIN_WINDOW(g_pickers.time, IDC_TIME), DTM_GETSYSTEMTIME, 0, (LPARAM)&time);
-    date.wHour = time.wHour;
-    date.wMinute = time.wMinute;
-    date.wSecond = time.wSecond;
-    date.wMilliseconds = 0;
-    return date;
-}
-
-void REPORT_UNSTAMPED(const std::string &path)
-{
-    MessageBoxA(g_hDlg, ("Could not set date and time to " + path).c_str(), "File is active!", MB_OK | MB_ICONEXCLAMATION);
-}
-
-// When the reload is refused because the user's Yes could not be saved, the
-// edits stay on show; the rows are still built again from the disk, in
-// their order, so that they show the new times.
-void REBUILD_ROWS(const std::vector<std::string> &paths)
-{
-    RESET_FILE_LIST();
-    std::string folder, name;
-    for (const std::string &path : paths)
-        if (SPLIT_AT_LAST_BACKSLASH(path, folder, name)) ADD_FILE_ROW(folder, name);
-    REFRESH_FILE_LIST(g_fileCount > 0 ? LVSICF_NOINVALIDATEALL : 0);
-    UPDATE_CONTROLS();
+    uint64_t a = TICKS(stored), b = TICKS(stamp);
+    return (a > b ? a - b : b - a) <= STAMP_TOLERANCE_TICKS;
 }
 
 } // namespace
@@ -79,40 +39,75 @@ int32_t LOCAL_STAMP_TO_FILETIME(const SYSTEMTIME &local, FILETIME &utc)
     return SystemTimeToFileTime(&universal, &utc) ? 1 : 0;
 }
 
-void STAMP_COLLECTION()
-{
-    if (g_fileCount == 0) return;
-    if (MessageBoxA(g_hDlg, "Set given date and time to the file(s) in selected collection?", MESSAGE_TITLE,
-                    MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return;
-    int32_t setCreated = (int32_t)SendDlgItemMessageA(g_hDlg, IDC_SET_CREATED, BM_GETCHECK, 0, 0);
-
-    // The paths are taken before the first file: a failure message runs its
-    // own message loop, and the run must not depend on what that loop does
-    // to the list.
-    std::vector<std::string> paths = ROW_PATHS();
-    for (const std::string &path : paths) STAMP_FILE(path, setCreated);
-
-    if (!LOAD_COLLECTION((int32_t)SendDlgItemMessageA(g_hDlg, IDC_COLLECTIONS, LB_GETCURSEL, 0, 0)))
-        REBUILD_ROWS(paths);
-}
-
-int32_t STAMP_FILE(const std::string &path, int32_t setCreated)
+STAMP_OUTCOME STAMP_ONE_FILE(const std::string &path, const FILETIME *stamp, int32_t setCreated, FILETIME *held)
 {
     std::string trimmed = TRIM_BLANKS(path);
-    if (!trimmed.empty() && !FILE_IS_THERE(trimmed)) return 0;
+    if (!trimmed.empty() && !FILE_IS_THERE(trimmed)) return STAMP_MISSING;
 
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        FILETIME stamp = {}, unchanged = {0, 0};
-        // A stamp that cannot be converted would leave the file as it was
-        // while passing for a success: it is reported like a refused one.
-        BOOL set = LOCAL_STAMP_TO_FILETIME(PICKER_STAMP(), stamp) &&
-                   SetFileTime(file, setCreated == 1 ? &stamp : &unchanged, &unchanged, &stamp);
+    if (file == INVALID_HANDLE_VALUE) return STAMP_REFUSED;
+    // A stamp that cannot be converted would leave the file as it was while
+    // passing for a success: it is refused like a file that cannot be set.
+    FILETIME unchanged = {0, 0};
+    bool creationToo = setCreated == 1;
+    if (!stamp || !SetFileTime(file, creationToo ? stamp : &unchanged, &unchanged, stamp)) {
         CloseHandle(file);
-        if (set) return set;
+        return STAMP_REFUSED;
     }
-    REPORT_UNSTAMPED(path);
-    return 0;
+    // SetFileTime succeeds where the file system keeps another time (ext4
+    // clamps years before 1902 and after 2446, FAT holds nothing before
+    // 1980): what counts is what the file holds afterwards.
+    FILETIME creation = {}, write = {};
+    STAMP_OUTCOME outcome = STAMP_SET;
+    if (GetFileTime(file, &creation, nullptr, &write)) {
+        if (!HOLDS(write, *stamp)) {
+            outcome = STAMP_SET_OTHER;
+            if (held) *held = write;
+        } else if (creationToo && !HOLDS(creation, *stamp)) {
+            outcome = STAMP_SET_OTHER;
+            if (held) *held = creation;
+        }
+    }
+    CloseHandle(file);
+    return outcome;
+}
+
+STAMP_TOTALS STAMP_FILES(const std::vector<std::string> &paths, const SYSTEMTIME &local, int32_t setCreated,
+                         const STAMP_CALLBACKS &callbacks)
+{
+    STAMP_TOTALS totals = {};
+    if (callbacks.beforeFirst && !callbacks.beforeFirst(paths)) return totals;
+    totals.started = true;
+
+    SYSTEMTIME current = local;
+    FILETIME stamp = {};
+    bool converted = LOCAL_STAMP_TO_FILETIME(current, stamp) != 0;
+    ULONGLONG lastProgress = GetTickCount64();
+    for (size_t i = 0; i < paths.size(); i++) {
+        FILETIME held = {};
+        switch (STAMP_ONE_FILE(paths[i], converted ? &stamp : nullptr, setCreated, &held)) {
+        case STAMP_SET:     totals.set++;     break;
+        case STAMP_MISSING: totals.missing++; break;
+        case STAMP_SET_OTHER:
+            totals.setOther++;
+            if (callbacks.setOther) callbacks.setOther(i, paths[i], held);
+            break;
+        case STAMP_REFUSED:
+            totals.refused++;
+            if (callbacks.refused) {
+                SYSTEMTIME before = current;
+                callbacks.refused(i, paths[i], current);
+                if (memcmp(&before, &current, sizeof current) != 0)
+                    converted = LOCAL_STAMP_TO_FILETIME(current, stamp) != 0;
+            }
+            break;
+        }
+        if (callbacks.progress && GetTickCount64() - lastProgress >= PROGRESS_INTERVAL_MS) {
+            callbacks.progress(i + 1, paths.size());
+            lastProgress = GetTickCount64();
+        }
+    }
+    if (callbacks.progress) callbacks.progress(paths.size(), paths.size());
+    return totals;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include "resource.h"
 #include "textlimit.h"
+#include "stamp.h"
 
 // Flags hold -1 for true and 0 for false (g_loading holds 1 while loading).
 extern char g_settingsPath[TEXT_LIMIT];
@@ -103,9 +104,8 @@ LRESULT CALLBACK INFOTEXT_PROC(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
 void CENTER_ON_PARENT(HWND parent, HWND wnd, int32_t offset);
 std::string HELP_TEXT();
 
-/* stamp/stamp_win.cpp: stamping the files of the collection on show */
+/* stamping.cpp: the Stamp files command (the engine itself: stamp/stamp.h) */
 void STAMP_COLLECTION();
+// One file stamped with the pickers' date and time, reported in a box when
+// it cannot be changed; nonzero when its times were set.
 int32_t STAMP_FILE(const std::string &path, int32_t setCreated);
-// A local date and time as UTC under the time-zone rules of that date (the
-// inverse of the row's modified-time text); nonzero on success.
-int32_t LOCAL_STAMP_TO_FILETIME(const SYSTEMTIME &local, FILETIME &utc);

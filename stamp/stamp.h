@@ -1,0 +1,63 @@
+// The stamp engine: gives a list of files one local date and time as their
+// last-write time (and on request their creation time), and tells its caller
+// about each file through callbacks. It has no window and shows nothing: the
+// main window turns its reports into message boxes, the command line into
+// lines of text. Builds on the core only; includes nothing of the window side.
+#pragma once
+#include <windows.h>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// A local date and time as UTC under the time-zone rules of that date (the
+// inverse of the row's modified-time text); nonzero on success.
+int32_t LOCAL_STAMP_TO_FILETIME(const SYSTEMTIME &local, FILETIME &utc);
+
+// What became of one file.
+enum STAMP_OUTCOME {
+    STAMP_SET,         // its times are the stamp
+    STAMP_SET_OTHER,   // set, but its file system keeps another time (`held`)
+    STAMP_MISSING,     // no such file (or a wildcard): skipped without a word
+    STAMP_REFUSED,     // there, but it could not be opened or its times set
+};
+
+// A stored time within this of the stamp is the stamp: FAT keeps times in
+// 2-second steps, the coarsest of the file systems a file can be stamped on.
+const uint64_t STAMP_TOLERANCE_TICKS = 2 * 10000000ull;
+
+// One file: the existence test on the path without its surrounding blanks,
+// an exclusive open, SetFileTime (the creation time only when setCreated is
+// 1, the last-access time never), the times read back on the same handle,
+// the close. `stamp` null stands for a stamp that could not be converted:
+// a file that is there is then refused. `held` (when given) gets the time
+// the file keeps when the outcome is STAMP_SET_OTHER: its last-write time,
+// or its creation time when only that one differs.
+STAMP_OUTCOME STAMP_ONE_FILE(const std::string &path, const FILETIME *stamp, int32_t setCreated,
+                             FILETIME *held = nullptr);
+
+// The caller's side of a run; any member may be left empty.
+struct STAMP_CALLBACKS {
+    // Once, before the first file is touched: the place for a restore point.
+    // Returning false ends the run there with nothing changed.
+    std::function<bool(const std::vector<std::string> &paths)> beforeFirst;
+    // A file that is there but could not be changed, at once, in list order.
+    // The caller may put another stamp into `local` for the files after it
+    // (the main window reads its pickers again after its message box).
+    std::function<void(size_t index, const std::string &path, SYSTEMTIME &local)> refused;
+    // A file whose file system keeps another time than the stamp.
+    std::function<void(size_t index, const std::string &path, const FILETIME &held)> setOther;
+    // Files done so far out of all: a few times a second, and once at the end.
+    std::function<void(size_t done, size_t total)> progress;
+};
+
+struct STAMP_TOTALS {
+    size_t set, setOther, missing, refused;
+    bool started;   // false when beforeFirst stopped the run
+};
+
+// Stamps every path in order with the local date and time `local` (taken as
+// it is, milliseconds included) and the option; never stops early.
+STAMP_TOTALS STAMP_FILES(const std::vector<std::string> &paths, const SYSTEMTIME &local, int32_t setCreated,
+                         const STAMP_CALLBACKS &callbacks);

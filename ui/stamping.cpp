@@ -1,0 +1,101 @@
+// The Stamp files command: the question, the stamp read from the two pickers
+// and the check box, the stamp engine run over the rows' paths with its
+// reports shown as message boxes, and the reload that shows the new times.
+#include "ui.h"
+#include "stamp.h"
+#include "collection.h"
+#include "filelist.h"
+#include "filerow_win.h"
+#include <vector>
+
+namespace {
+
+// GetDlgItem lists every child of the dialog, which under Wine costs about
+// 25 us a call, a third as much as stamping a file: the two pickers are
+// looked up again only when the handle kept is no longer that control.
+struct PICKER_HANDLES {
+    HWND date, time;
+};
+PICKER_HANDLES g_pickers;
+
+HWND CONTROL_OF_MAIN_WINDOW(HWND &kept, int id)
+{
+    if (!kept || !IsWindow(kept) || GetParent(kept) != g_hDlg || GetDlgCtrlID(kept) != id)
+        kept = GetDlgItem(g_hDlg, id);
+    return kept;
+}
+
+// The date of the date picker with the hour, minute and second of the time
+// picker; the time of day the date picker holds and any milliseconds are not
+// part of a stamp.
+SYSTEMTIME PICKER_STAMP()
+{
+    SYSTEMTIME date = {}, time = {};
+    SendMessageA(CONTROL_OF_MAIN_WINDOW(g_pickers.date, IDC_DATE), DTM_GETSYSTEMTIME, 0, (LPARAM)&date);
+    SendMessageA(CONTROL_OF_MAIN_WINDOW(g_pickers.time, IDC_TIME), DTM_GETSYSTEMTIME, 0, (LPARAM)&time);
+    date.wHour = time.wHour;
+    date.wMinute = time.wMinute;
+    date.wSecond = time.wSecond;
+    date.wMilliseconds = 0;
+    return date;
+}
+
+void REPORT_UNSTAMPED(const std::string &path)
+{
+    MessageBoxA(g_hDlg, ("Could not set date and time to " + path).c_str(), "File is active!", MB_OK | MB_ICONEXCLAMATION);
+}
+
+// When the reload is refused because the user's Yes could not be saved, the
+// edits stay on show; the rows are still built again from the disk, in
+// their order, so that they show the new times.
+void REBUILD_ROWS(const std::vector<std::string> &paths)
+{
+    RESET_FILE_LIST();
+    std::string folder, name;
+    for (const std::string &path : paths)
+        if (SPLIT_AT_LAST_BACKSLASH(path, folder, name)) ADD_FILE_ROW(folder, name);
+    REFRESH_FILE_LIST(g_fileCount > 0 ? LVSICF_NOINVALIDATEALL : 0);
+    UPDATE_CONTROLS();
+}
+
+} // namespace
+
+void STAMP_COLLECTION()
+{
+    if (g_fileCount == 0) return;
+    if (MessageBoxA(g_hDlg, "Set given date and time to the file(s) in selected collection?", MESSAGE_TITLE,
+                    MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    int32_t setCreated = (int32_t)SendDlgItemMessageA(g_hDlg, IDC_SET_CREATED, BM_GETCHECK, 0, 0);
+
+    // The paths are taken before the first file: a failure message runs its
+    // own message loop, and the run must not depend on what that loop does
+    // to the list.
+    std::vector<std::string> paths = ROW_PATHS();
+
+    STAMP_CALLBACKS callbacks;
+    // The box runs its own message loop, in which the pickers can change:
+    // the files after it take the stamp the pickers show then.
+    callbacks.refused = [](size_t, const std::string &path, SYSTEMTIME &local) {
+        REPORT_UNSTAMPED(path);
+        local = PICKER_STAMP();
+    };
+    STAMP_FILES(paths, PICKER_STAMP(), setCreated, callbacks);
+
+    if (!LOAD_COLLECTION((int32_t)SendDlgItemMessageA(g_hDlg, IDC_COLLECTIONS, LB_GETCURSEL, 0, 0)))
+        REBUILD_ROWS(paths);
+}
+
+int32_t STAMP_FILE(const std::string &path, int32_t setCreated)
+{
+    FILETIME stamp = {};
+    bool converted = LOCAL_STAMP_TO_FILETIME(PICKER_STAMP(), stamp) != 0;
+    switch (STAMP_ONE_FILE(path, converted ? &stamp : nullptr, setCreated)) {
+    case STAMP_SET:
+    case STAMP_SET_OTHER: return 1;
+    case STAMP_MISSING:   return 0;
+    case STAMP_REFUSED:   break;
+    }
+    REPORT_UNSTAMPED(path);
+    return 0;
+}
