@@ -91,11 +91,26 @@ if(ZELVAN_TESTS)
 
     # Whole-program tests: the real zelvan.exe under Wine, driven from outside.
     file(GLOB E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*_test.sh)
+    # A script whose checks fall into parts that need different rights names
+    # them in a line "# ctest parts: a b ..."; each part is a test of its own.
+    # Exit code 77 means skipped: a check could not be made here.
+    function(add_e2e_test test script part)
+        add_test(NAME ${test} COMMAND bash ${script} $<TARGET_FILE:zelvan> ${CMAKE_BINARY_DIR})
+        set_tests_properties(${test} PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE SKIP_RETURN_CODE 77
+            ENVIRONMENT "ZELVAN_BUILD=${CMAKE_BINARY_DIR};E2E_PART=${part}")
+    endfunction()
     foreach(script ${E2E_TESTS})
         get_filename_component(name ${script} NAME_WE)
-        add_test(NAME e2e_${name} COMMAND bash ${script} $<TARGET_FILE:zelvan> ${CMAKE_BINARY_DIR})
-        set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE SKIP_RETURN_CODE 77
-            ENVIRONMENT "ZELVAN_BUILD=${CMAKE_BINARY_DIR}")
+        file(STRINGS ${script} parts REGEX "^# ctest parts: ")
+        string(REGEX REPLACE "^# ctest parts: *" "" parts "${parts}")
+        separate_arguments(parts)
+        if(parts)
+            foreach(part ${parts})
+                add_e2e_test(e2e_${name}_${part} ${script} ${part})
+            endforeach()
+        else()
+            add_e2e_test(e2e_${name} ${script} "")
+        endif()
     endforeach()
 
     # Helper programs of the reliability tests, linked with the product's code.

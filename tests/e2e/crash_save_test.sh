@@ -188,4 +188,9 @@ say "$leftovers kill(s) left a temporary file beside the settings file: each was
 say "starts that listed the wrong collections: $wrongstart; reported saves missing from the file: $lost; stray files: $strays"
 echo "$KILLS kills during save: $damaged damaged files"
 [ $damaged -eq 0 ] || fail "$damaged damaged settings file(s)"
+# The test means something only if kills landed inside the write: half of
+# the kills are aimed there, and at least half of those must land, some of
+# them before the temporary file was complete.
+[ $inwrite -ge $((KILLS / 4)) ] || fail "only $inwrite of $((KILLS / 2)) aimed kills caught the temporary file (at least $((KILLS / 4)) needed)"
+[ $partial -ge 1 ] || fail "no kill caught the temporary file before it was completely written"
 [ $E2E_FAILED -eq 0 ] || exit 1

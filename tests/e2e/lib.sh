@@ -16,7 +16,11 @@ say()  { echo "== $*"; }
 fail() { echo "FAIL: $*" >&2; E2E_FAILED=1; exit 1; }
 # A check that failed but lets the test go on to show the rest.
 flag() { echo "FAIL: $*" >&2; E2E_FAILED=1; }
-# A check that cannot be made here: reported, never counted as passed.
+# A check that cannot be made here: reported, never counted as passed. A
+# test with a skipped check ends with exit code 77, which ctest shows as
+# skipped (SKIP_RETURN_CODE); a failure still fails it. A check that is
+# often impossible here lives in a test of its own, so the rest still passes.
+E2E_SKIP=77
 skip_check() { echo "SKIPPED CHECK: $*"; E2E_SKIPPED+=("$*"); }
 
 e2e_init() {
@@ -63,11 +67,11 @@ e2e_exit() {
     if [ $rc -eq 0 ] && [ $E2E_FAILED -eq 0 ]; then
         rm -rf "$RUN_DIR"
         if [ ${#E2E_SKIPPED[@]} -gt 0 ]; then
-            echo "PASSED, with ${#E2E_SKIPPED[@]} check(s) skipped:"
+            echo "SKIPPED: every check made passed, but ${#E2E_SKIPPED[@]} could not be made here:"
             printf '  - %s\n' "${E2E_SKIPPED[@]}"
-        else
-            echo "PASSED"
+            exit $E2E_SKIP
         fi
+        echo "PASSED"
     else
         echo "the run folder is kept for a look: $RUN_DIR" >&2
         [ -s "$RUN_DIR/zelvan.log" ] && { echo "--- output of zelvan.exe:" >&2; tail -20 "$RUN_DIR/zelvan.log" >&2; }
@@ -134,8 +138,9 @@ zdrive() {
 # the build's screenshots folder.
 screenshot() {
     local file="$SHOTS/$1.png" caption=${2:-} xid
+    # A picture for the README, not a check.
     if ! command -v import >/dev/null 2>&1; then
-        skip_check "screenshot $1.png: ImageMagick's import is not installed"; return 0
+        say "no screenshot $1.png: ImageMagick's import is not installed"; return 0
     fi
     local which=(wait-window "Quillet Zelvane 1.0" ";" idle ";" xid)
     [ -n "$caption" ] && which+=("$caption")

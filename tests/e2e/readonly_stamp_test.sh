@@ -1,72 +1,79 @@
 #!/usr/bin/env bash
 # A read-only file among the files of a collection: stamping reports it and
-# stamps the others. Root opens read-only files for writing under Wine, so
-# when run as root this runs the ReadOnly case of win_stamp_test.exe as an
-# unprivileged user (created if missing) in a Wine prefix of that user's own,
-# with Wine's null graphics driver (no display needed).
+# stamps the others, and the file keeps its attribute. Root opens read-only
+# files for writing under Wine, so when run as root this runs the read-only
+# cases of win_stamp_test.exe and win_stamp_faults_test.exe as the existing
+# unprivileged user nobody (uid 65534) in a Wine prefix of its own, with
+# Wine's null graphics driver (no display needed). Nothing is added to the
+# system; the folder made for the user is removed at the end.
 # Usage: readonly_stamp_test.sh ZELVAN_EXE BUILD_DIR
 # Exit codes: 0 passed, 1 failed, 77 skipped (no such user can be had here).
 set -u
 SKIP=77
 build=$(cd "$2" && pwd)
-exe="$build/win_stamp_test.exe"
+programs=(win_stamp_test.exe win_stamp_faults_test.exe)
 filter='*ReadOnly*'
-user=zelvantest
+uid=65534
 
-[ -f "$exe" ] || { echo "missing $exe" >&2; exit 1; }
+for p in "${programs[@]}"; do [ -f "$build/$p" ] || { echo "missing $build/$p" >&2; exit 1; }; done
 
 # Passed only when the case ran and passed: a skip inside it means the user
 # could write to a read-only file after all.
 judge() {
-    local log=$1 status=$2
+    local name=$1 log=$2 status=$3
     cat "$log"
-    if [ "$status" -ne 0 ]; then echo "the ReadOnly case failed (exit $status)" >&2; return 1; fi
-    if grep -q '\[  SKIPPED \]' "$log"; then echo "the ReadOnly case skipped itself: read-only files are writable for this user" >&2; return 1; fi
-    grep -q '\[  PASSED  \] 1 test' "$log" || { echo "the ReadOnly case did not run" >&2; return 1; }
-    return 0
+    if [ "$status" -ne 0 ]; then echo "$name: the read-only case failed (exit $status)" >&2; return 1; fi
+    if grep -q '\[  SKIPPED \]' "$log"; then echo "$name: the read-only case skipped itself: read-only files are writable for this user" >&2; return 1; fi
+    grep -q '\[  PASSED  \] 1 test' "$log" || { echo "$name: the read-only case did not run" >&2; return 1; }
+    echo "$name: the read-only case passed as uid $run_uid"
 }
 
+status=0 run_uid=$(id -u)
 if [ "$(id -u)" != 0 ]; then
     # Already unprivileged: the build's own prefix and display will do.
     log=$(mktemp)
-    bash "$(dirname "$0")/../../cmake/wine-run.sh" "$exe" --gtest_filter="$filter" >"$log" 2>&1
-    judge "$log" $?; status=$?
+    for p in "${programs[@]}"; do
+        bash "$(dirname "$0")/../../cmake/wine-run.sh" "$build/$p" --gtest_filter="$filter" </dev/null >"$log" 2>&1
+        judge "$p" "$log" $? || status=1
+    done
     rm -f "$log"
     exit $status
 fi
 
-if ! id "$user" >/dev/null 2>&1; then
-    useradd --system --no-create-home --shell /usr/sbin/nologin "$user" >/dev/null 2>&1 ||
-        { echo "cannot create the user $user: skipped"; exit $SKIP; }
-fi
-command -v runuser >/dev/null || { echo "runuser is missing: skipped"; exit $SKIP; }
+getent passwd $uid >/dev/null || { echo "no user with uid $uid here: skipped"; exit $SKIP; }
+command -v setpriv >/dev/null || { echo "setpriv is missing: skipped"; exit $SKIP; }
+gid=$(getent passwd $uid | cut -d: -f4) run_uid=$uid
 
-# The user's own folder: the test program (the build folder may be closed to
-# it), its home and its Wine prefix, which Wine wants owned by the user.
+# The user's own folder: the test programs (the build folder may be closed
+# to it), its home and its Wine prefix, which Wine wants owned by the user.
 home=$(mktemp -d /tmp/zelvan-readonly.XXXXXX)
 chmod 700 "$home"
-cp "$exe" "$home/"
-chown -R "$user:" "$home"
+for p in "${programs[@]}"; do cp "$build/$p" "$home/"; done
+chown -R $uid:$gid "$home"
 
 as_user() {
-    runuser -u "$user" -- env -i HOME="$home" PATH="$PATH" USER="$user" LANG=C.UTF-8 TZ="${TZ:-Europe/Berlin}" \
-        WINEPREFIX="$home/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" "$@"
+    setpriv --reuid=$uid --regid="$gid" --clear-groups env -i HOME="$home" PATH="$PATH" LANG=C.UTF-8 \
+        TZ="${TZ:-Europe/Berlin}" WINEPREFIX="$home/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" "$@"
 }
 
 cleanup() {
     as_user wineserver -k >/dev/null 2>&1
+    as_user wineserver -w >/dev/null 2>&1
     rm -rf "$home"
 }
 trap cleanup EXIT
 
 # The new prefix finishes setting itself up before the test starts.
 as_user wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /t REG_SZ /d null /f </dev/null >/dev/null 2>&1 ||
-    { echo "cannot prepare a Wine prefix for $user" >&2; exit 1; }
+    { echo "cannot prepare a Wine prefix for uid $uid" >&2; exit 1; }
 as_user wineserver -w
 # A persistent server with detached output, as for every Wine test here.
 as_user wineserver -p </dev/null >/dev/null 2>&1
 as_user wine cmd /c exit </dev/null >/dev/null 2>&1
 
 log="$home/log"
-as_user wine "$home/win_stamp_test.exe" --gtest_filter="$filter" </dev/null >"$log" 2>&1
-judge "$log" $?
+for p in "${programs[@]}"; do
+    as_user wine "$home/$p" --gtest_filter="$filter" </dev/null >"$log" 2>&1
+    judge "$p" "$log" $? || status=1
+done
+exit $status

@@ -43,30 +43,30 @@ start_zelvan
 zdrive <<EOF
 exe "$APP_WIN"
 wait-window "$MAIN"
-count-entries 3154 50
-select 3154 2
-text 3184 "Collection 3"
-enabled 3145 1
-enabled 3147 0
-enabled 3144 0
-text 3135 "Files in collection: 0 file(s), with a total size of 0 bytes"
-type 3184 "Release build"
-text 3184 "Release build"
-enabled 3147 1
-set-date 3185 2004 3 17
-set-time 3186 5 20 0
-date 3185 2004 3 17
-time 3186 5 20 0
-click 3145
+count-entries IDC_COLLECTIONS 50
+select IDC_COLLECTIONS 2
+text IDC_NAME "Collection 3"
+enabled IDC_ADD 1
+enabled IDC_SAVE 0
+enabled IDC_STAMP 0
+text IDC_SUMMARY "Files in collection: 0 file(s), with a total size of 0 bytes"
+type IDC_NAME "Release build"
+text IDC_NAME "Release build"
+enabled IDC_SAVE 1
+set-date IDC_DATE 2004 3 17
+set-time IDC_TIME 5 20 0
+date IDC_DATE 2004 3 17
+time IDC_TIME 5 20 0
+click IDC_ADD
 pick-files "$DATA_WIN" readme.txt setup.ini app.exe
-count-rows 3174 3
-names 3174 readme.txt setup.ini app.exe
-text 3135 "Files in collection: 3 file(s), with a total size of 312 bytes"
-enabled 3144 1
-click 3147
-enabled 3147 0
-entry 3154 2 "Release build"
-selected-entry 3154 2
+count-rows IDC_FILE_LIST 3
+names IDC_FILE_LIST readme.txt setup.ini app.exe
+text IDC_SUMMARY "Files in collection: 3 file(s), with a total size of 312 bytes"
+enabled IDC_STAMP 1
+click IDC_SAVE
+enabled IDC_SAVE 0
+entry IDC_COLLECTIONS 2 "Release build"
+selected-entry IDC_COLLECTIONS 2
 EOF
 expect_section "[Collection 3]
 zvName=Release build
@@ -80,15 +80,15 @@ F3=$DATA_WIN\\app.exe" "after Save changes"
 zdrive <<EOF
 exe "$APP_WIN"
 wait-window "$MAIN"
-checked 3153 1
-click 3144
+checked IDC_SET_CREATED 1
+click IDC_STAMP
 answer-box "$QUESTION" "Set given date and time to the file(s) in selected collection?" yes yes,no
-count-rows 3174 3
-selected-entry 3154 2
-text 3184 "Release build"
-enabled 3147 0
+count-rows IDC_FILE_LIST 3
+selected-entry IDC_COLLECTIONS 2
+text IDC_NAME "Release build"
+enabled IDC_SAVE 0
 EOF
-rows=$(zdrive wait-window "$MAIN" ";" rows 3174) || exit 1
+rows=$(zdrive wait-window "$MAIN" ";" rows IDC_FILE_LIST) || exit 1
 say "rows after stamping:"; echo "$rows" | sed 's/^/     /'
 while IFS=$'\t' read -r name folder _ modified _; do
     [ "$folder" = "$DATA_WIN\\" ] || flag "row $name: folder '$folder', expected '$DATA_WIN\\'"
@@ -109,53 +109,45 @@ zdrive file-time "$DATA_WIN\\readme.txt" modified "2004-03-17 05:20:00" ";" \
        file-time "$DATA_WIN\\setup.ini" modified "2004-03-17 05:20:00" ";" \
        file-time "$DATA_WIN\\app.exe" modified "2004-03-17 05:20:00"
 say "last-write times on disk are 17 March 2004 05:20 local"
-kept=$(zdrive creation-kept "$DATA_WIN") || exit 1
-if [ "$kept" = kept ]; then
-    zdrive file-time "$DATA_WIN\\readme.txt" created "2004-03-17 05:20:00" ";" \
-           file-time "$DATA_WIN\\setup.ini" created "2004-03-17 05:20:00" ";" \
-           file-time "$DATA_WIN\\app.exe" created "2004-03-17 05:20:00"
-    say "creation times on disk are 17 March 2004 05:20 local"
-else
-    skip_check "creation times: this file system under Wine does not keep a creation time apart from the last-write time (probe in $DATA_WIN)"
-fi
+# The creation times of this stamp: tests/e2e/creation_time_test.sh.
 
 zdrive <<EOF
 exe "$APP_WIN"
 wait-window "$MAIN"
 # the first click on a header sorts descending
-click-header 3174 2
-names 3174 app.exe readme.txt setup.ini
-enabled 3147 0
-enabled 3146 0
-click-row 3174 1
-selected-rows 3174 1
-enabled 3146 1
-click 3146
-count-rows 3174 2
-names 3174 app.exe setup.ini
-enabled 3147 1
-text 3135 "Files in collection: 2 file(s), with a total size of 302 bytes"
-click 3148
+click-header IDC_FILE_LIST 2
+names IDC_FILE_LIST app.exe readme.txt setup.ini
+enabled IDC_SAVE 0
+enabled IDC_REMOVE 0
+click-row IDC_FILE_LIST 1
+selected-rows IDC_FILE_LIST 1
+enabled IDC_REMOVE 1
+click IDC_REMOVE
+count-rows IDC_FILE_LIST 2
+names IDC_FILE_LIST app.exe setup.ini
+enabled IDC_SAVE 1
+text IDC_SUMMARY "Files in collection: 2 file(s), with a total size of 302 bytes"
+click IDC_INFO
 in "Information"
 centered
-enabled 2 1
+enabled IDCANCEL 1
 EOF
 screenshot info "Information"
 zdrive <<EOF
 exe "$APP_WIN"
 wait-window "$MAIN"
 in "Information"
-click 2
+click IDCANCEL
 wait-gone
 in main
-enabled 3148 1
-count-rows 3174 2
+enabled IDC_INFO 1
+count-rows IDC_FILE_LIST 2
 EOF
 screenshot files
 zdrive <<EOF
 exe "$APP_WIN"
 wait-window "$MAIN"
-click 2
+click IDCANCEL
 answer-box "$QUESTION" "Save recent changes?" yes yes,no,cancel
 wait-gone
 EOF
@@ -175,21 +167,21 @@ start_zelvan
 zdrive <<EOF
 exe "$APP_WIN"
 wait-window "$MAIN"
-entry 3154 2 "Release build"
-select 3154 2
-text 3184 "Release build"
-date 3185 2004 3 17
-time 3186 5 20 0
-checked 3153 1
-names 3174 app.exe setup.ini
-enabled 3147 0
-click-row 3174 0
-selected-rows 3174 0
-key 3174 delete
-count-rows 3174 1
-enabled 3147 1
+entry IDC_COLLECTIONS 2 "Release build"
+select IDC_COLLECTIONS 2
+text IDC_NAME "Release build"
+date IDC_DATE 2004 3 17
+time IDC_TIME 5 20 0
+checked IDC_SET_CREATED 1
+names IDC_FILE_LIST app.exe setup.ini
+enabled IDC_SAVE 0
+click-row IDC_FILE_LIST 0
+selected-rows IDC_FILE_LIST 0
+key IDC_FILE_LIST delete
+count-rows IDC_FILE_LIST 1
+enabled IDC_SAVE 1
 # Alt+X works like the Exit button
-key 3174 alt+x
+key IDC_FILE_LIST alt+x
 answer-box "$QUESTION" "Save recent changes?" no yes,no,cancel
 wait-gone
 EOF
@@ -202,23 +194,23 @@ start_zelvan
 zdrive <<EOF
 exe "$APP_WIN"
 wait-window "$MAIN"
-select 3154 2
-text 3184 "Release build"
-type 3184 "Renamed"
-enabled 3147 1
+select IDC_COLLECTIONS 2
+text IDC_NAME "Release build"
+type IDC_NAME "Renamed"
+enabled IDC_SAVE 1
 # another collection: the question has no Cancel
-select 3154 4
+select IDC_COLLECTIONS 4
 answer-box "$QUESTION" "Save recent changes?" no yes,no
-text 3184 "Collection 5"
-enabled 3147 0
-type 3184 "Other name"
-enabled 3147 1
+text IDC_NAME "Collection 5"
+enabled IDC_SAVE 0
+type IDC_NAME "Other name"
+enabled IDC_SAVE 1
 close
 answer-box "$QUESTION" "Save recent changes?" cancel yes,no,cancel
 stays-open 500
-text 3184 "Other name"
-enabled 3147 1
-key 3184 escape
+text IDC_NAME "Other name"
+enabled IDC_SAVE 1
+key IDC_NAME escape
 answer-box "$QUESTION" "Save recent changes?" no yes,no,cancel
 wait-gone
 EOF

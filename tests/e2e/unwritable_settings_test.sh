@@ -8,8 +8,8 @@
 # each show the failure once and keep the edits pending; here the file is
 # then checked to be byte for byte what it was, with nothing left beside it.
 # As root the kernel's refusals are used (Wine lets root write read-only
-# files); without root, or when mount is refused, the read-only file and a
-# read-only folder (chmod 555) are tried as an unprivileged user.
+# files); the read-only file and a read-only folder (chmod 555) are tried as
+# an unprivileged user as well (uid 65534 when run as root).
 # Everything made here is undone on any exit (umount, chattr -i).
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
@@ -191,26 +191,30 @@ unprivileged_cases() {
     as_unprivileged chmod 755 "$dir"
 }
 
-if [ "$(id -u)" = 0 ]; then
-    case_immutable
-    mounted=1
-    if [ -n "${UNWRITABLE_NO_MOUNT:-}" ] || ! case_readonly_folder; then
-        mounted=0
-        not_made readonly-folder "mount refused; tried as an unprivileged user instead"
-    fi
-    if [ $mounted = 1 ]; then case_disk_full; else not_made disk-full "mount refused"; fi
-    case_readonly_file
-    if [ $mounted = 0 ]; then
-        if prepare_unprivileged; then unprivileged_cases "$UNPRIVILEGED_USER"
-        else not_made unprivileged "no user $UNPRIVILEGED_USER or no setpriv"
-        fi
-    fi
-else
-    not_made immutable "chattr +i needs root"
-    not_made disk-full "mounting a tmpfs needs root"
-    prepare_unprivileged
-    unprivileged_cases "$(id -un)"
-fi
+# ctest runs each part as a test of its own (E2E_PART), so a part that
+# cannot be made here is skipped without hiding the others; by hand, with no
+# part given, all three run.
+# ctest parts: root mounts modes
+part=${E2E_PART:-all}
+is_root() { [ "$(id -u)" = 0 ]; }
+case $part in root|all)
+    if is_root; then case_immutable; case_readonly_file
+    else not_made immutable "chattr +i needs root"; not_made readonly-file "a read-only file as root needs root"
+    fi ;;
+esac
+case $part in mounts|all)
+    if ! is_root; then not_made readonly-folder "mounting needs root"; not_made disk-full "mounting a tmpfs needs root"
+    elif [ -n "${UNWRITABLE_NO_MOUNT:-}" ] || ! case_readonly_folder; then
+        not_made readonly-folder "mount refused (the modes part makes a read-only folder another way)"
+        not_made disk-full "mount refused"
+    else case_disk_full
+    fi ;;
+esac
+case $part in modes|all)
+    if prepare_unprivileged; then unprivileged_cases "$(is_root && echo "$UNPRIVILEGED_USER" || id -un)"
+    else not_made unprivileged "no user $UNPRIVILEGED_USER or no setpriv"
+    fi ;;
+esac
 
 echo "--- outcomes"
 printf '%s\n' "${RESULTS[@]}"

@@ -19,6 +19,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 #include <fcntl.h>
+#include "resource.h"
 #include <io.h>
 #include <algorithm>
 #include <cstdarg>
@@ -99,6 +100,27 @@ long NUMBER(const TOKENS &t, size_t i)
     long n = strtol(t[i].c_str(), &end, 0);
     if (!end || *end) FAIL("argument %u is not a number: '%s'", (unsigned)i, t[i].c_str());
     return n;
+}
+
+// Controls are named as the program names them (ui/resource.h); a number
+// is taken as it is, for controls of other windows.
+const struct { const char *name; int id; } CONTROL_NAMES[] = {
+#define NAMED(id) {#id, id}
+    NAMED(IDOK), NAMED(IDCANCEL), NAMED(IDYES), NAMED(IDNO),
+    NAMED(IDC_STAMP), NAMED(IDC_ADD), NAMED(IDC_REMOVE), NAMED(IDC_SAVE), NAMED(IDC_INFO),
+    NAMED(IDC_TODAY), NAMED(IDC_NOW), NAMED(IDC_SET_CREATED), NAMED(IDC_COLLECTIONS),
+    NAMED(IDC_NAME_LABEL), NAMED(IDC_SUMMARY), NAMED(IDC_DATE_LABEL), NAMED(IDC_TIME_LABEL),
+    NAMED(IDC_FILE_LIST), NAMED(IDC_NAME), NAMED(IDC_DATE), NAMED(IDC_TIME), NAMED(IDC_INFO_TEXT),
+#undef NAMED
+};
+
+long ID(const TOKENS &t, size_t i)
+{
+    if (i < t.size())
+        for (const auto &c : CONTROL_NAMES)
+            if (t[i] == c.name) return c.id;
+    if (i < t.size() && t[i].compare(0, 3, "IDC") == 0) FAIL("unknown control name '%s'", t[i].c_str());
+    return NUMBER(t, i);
 }
 
 const std::string &ARG(const TOKENS &t, size_t i)
@@ -810,7 +832,7 @@ void CMD_IDLE(const TOKENS &t)
 
 void CMD_COUNT_ENTRIES(const TOKENS &t)
 {
-    HWND box = CONTROL(NUMBER(t, 1));
+    HWND box = CONTROL(ID(t, 1));
     long n = NUMBER(t, 2);
     WAIT_FOR((std::to_string(n) + " entries").c_str(), [&] { return SEND(box, LB_GETCOUNT, 0, 0) == n; },
              [&] { return std::to_string((long)SEND(box, LB_GETCOUNT, 0, 0)); });
@@ -818,7 +840,7 @@ void CMD_COUNT_ENTRIES(const TOKENS &t)
 
 void CMD_ENTRY(const TOKENS &t)
 {
-    HWND box = CONTROL(NUMBER(t, 1));
+    HWND box = CONTROL(ID(t, 1));
     long i = NUMBER(t, 2);
     const std::string &want = ARG(t, 3);
     auto seen = [&] {
@@ -831,12 +853,12 @@ void CMD_ENTRY(const TOKENS &t)
 
 void CMD_ENTRIES(const TOKENS &t)
 {
-    for (const std::string &e : LIST_BOX_ENTRIES(CONTROL(NUMBER(t, 1)))) SAY("%s\n", e.c_str());
+    for (const std::string &e : LIST_BOX_ENTRIES(CONTROL(ID(t, 1)))) SAY("%s\n", e.c_str());
 }
 
 void CMD_SELECTED_ENTRY(const TOKENS &t)
 {
-    HWND box = CONTROL(NUMBER(t, 1));
+    HWND box = CONTROL(ID(t, 1));
     long n = NUMBER(t, 2);
     WAIT_FOR(("selection " + std::to_string(n)).c_str(), [&] { return SEND(box, LB_GETCURSEL, 0, 0) == n; },
              [&] { return std::to_string((long)SEND(box, LB_GETCURSEL, 0, 0)); });
@@ -846,7 +868,7 @@ void CMD_SELECTED_ENTRY(const TOKENS &t)
 // its dialog LBN_SELCHANGE.
 void CMD_SELECT(const TOKENS &t)
 {
-    long id = NUMBER(t, 1), index = NUMBER(t, 2);
+    long id = ID(t, 1), index = NUMBER(t, 2);
     HWND box = CONTROL(id);
     WAIT_ENABLED(box, "the list box to be enabled");
     if (SEND(box, LB_SETCURSEL, index, 0) == LB_ERR) FAIL("no entry %ld", index);
@@ -855,18 +877,18 @@ void CMD_SELECT(const TOKENS &t)
 
 void CMD_TEXT(const TOKENS &t)
 {
-    HWND w = CONTROL(NUMBER(t, 1));
+    HWND w = CONTROL(ID(t, 1));
     const std::string &want = ARG(t, 2);
     WAIT_FOR(QUOTED(want).c_str(), [&] { return TEXT_OF_WINDOW(w) == want; },
              [&] { return QUOTED(TEXT_OF_WINDOW(w)); });
 }
 
-void CMD_PRINT_TEXT(const TOKENS &t) { SAY("%s\n", TEXT_OF_WINDOW(CONTROL(NUMBER(t, 1))).c_str()); }
+void CMD_PRINT_TEXT(const TOKENS &t) { SAY("%s\n", TEXT_OF_WINDOW(CONTROL(ID(t, 1))).c_str()); }
 
 // Typed over the whole text, one character message per key (ASCII only).
 void CMD_TYPE(const TOKENS &t)
 {
-    HWND w = CONTROL(NUMBER(t, 1));
+    HWND w = CONTROL(ID(t, 1));
     WAIT_ENABLED(w, "the text box to be enabled");
     SEND(w, EM_SETSEL, 0, -1);
     for (unsigned char c : ARG(t, 2)) POST(w, WM_CHAR, c, 1);
@@ -874,7 +896,7 @@ void CMD_TYPE(const TOKENS &t)
 
 void CMD_ENABLED(const TOKENS &t)
 {
-    HWND w = CONTROL(NUMBER(t, 1));
+    HWND w = CONTROL(ID(t, 1));
     bool want = NUMBER(t, 2) != 0;
     WAIT_FOR(want ? "enabled" : "disabled", [&] { return (IsWindowEnabled(w) != 0) == want; },
              [&] { return std::string(IsWindowEnabled(w) ? "enabled" : "disabled"); });
@@ -882,7 +904,7 @@ void CMD_ENABLED(const TOKENS &t)
 
 void CMD_CHECKED(const TOKENS &t)
 {
-    HWND w = CONTROL(NUMBER(t, 1));
+    HWND w = CONTROL(ID(t, 1));
     long want = NUMBER(t, 2);
     WAIT_FOR(("check state " + std::to_string(want)).c_str(), [&] { return SEND(w, BM_GETCHECK, 0, 0) == want; },
              [&] { return std::to_string((long)SEND(w, BM_GETCHECK, 0, 0)); });
@@ -893,7 +915,7 @@ void CMD_CHECKED(const TOKENS &t)
 // is disabled by a modal box or dialog, so neither can this click.
 void CMD_CLICK(const TOKENS &t)
 {
-    HWND w = CONTROL(NUMBER(t, 1));
+    HWND w = CONTROL(ID(t, 1));
     HWND top = GetAncestor(w, GA_ROOT);
     WAIT_FOR(("button " + t[1] + " enabled").c_str(), [&] { return IsWindowEnabled(w) && IsWindowEnabled(top); },
              [&] { return std::string(IsWindowEnabled(w) ? "its window is disabled" : "disabled"); });
@@ -902,7 +924,7 @@ void CMD_CLICK(const TOKENS &t)
 
 void CMD_KEY(const TOKENS &t)
 {
-    HWND w = ARG(t, 1) == "focus" ? FOCUS_OF_TARGET() : CONTROL(NUMBER(t, 1));
+    HWND w = ARG(t, 1) == "focus" ? FOCUS_OF_TARGET() : CONTROL(ID(t, 1));
     POST_KEY(w, ARG(t, 2));
 }
 
@@ -914,7 +936,7 @@ void CMD_CLOSE(const TOKENS &)
 
 void CMD_SET_DATE(const TOKENS &t)
 {
-    long id = NUMBER(t, 1);
+    long id = ID(t, 1);
     SYSTEMTIME v = PICKER_VALUE(CONTROL(id));
     v.wYear = (WORD)NUMBER(t, 2);
     v.wMonth = (WORD)NUMBER(t, 3);
@@ -925,7 +947,7 @@ void CMD_SET_DATE(const TOKENS &t)
 
 void CMD_SET_TIME(const TOKENS &t)
 {
-    long id = NUMBER(t, 1);
+    long id = ID(t, 1);
     SYSTEMTIME v = PICKER_VALUE(CONTROL(id));
     v.wHour = (WORD)NUMBER(t, 2);
     v.wMinute = (WORD)NUMBER(t, 3);
@@ -936,7 +958,7 @@ void CMD_SET_TIME(const TOKENS &t)
 
 void EXPECT_PICKER(const TOKENS &t, bool date)
 {
-    HWND w = CONTROL(NUMBER(t, 1));
+    HWND w = CONTROL(ID(t, 1));
     std::string want = std::to_string(NUMBER(t, 2)) + " " + std::to_string(NUMBER(t, 3)) + " " +
                        std::to_string(NUMBER(t, 4));
     auto value = [&] {
@@ -954,7 +976,7 @@ void CMD_TIME(const TOKENS &t) { EXPECT_PICKER(t, false); }
 
 void CMD_COUNT_ROWS(const TOKENS &t)
 {
-    HWND list = CONTROL(NUMBER(t, 1));
+    HWND list = CONTROL(ID(t, 1));
     long n = NUMBER(t, 2);
     WAIT_FOR((std::to_string(n) + " rows").c_str(), [&] { return ROW_COUNT(list) == n; },
              [&] { return std::to_string(ROW_COUNT(list)) + " rows " + ALL_ROWS(list); });
@@ -962,14 +984,14 @@ void CMD_COUNT_ROWS(const TOKENS &t)
 
 void CMD_ROWS(const TOKENS &t)
 {
-    HWND list = CONTROL(NUMBER(t, 1));
+    HWND list = CONTROL(ID(t, 1));
     int n = ROW_COUNT(list);
     for (int r = 0; r < n; r++) SAY("%s\n", ROW_TEXT(list, r).c_str());
 }
 
 void CMD_NAMES(const TOKENS &t)
 {
-    HWND list = CONTROL(NUMBER(t, 1));
+    HWND list = CONTROL(ID(t, 1));
     std::string want;
     for (size_t i = 2; i < t.size(); i++) want += (i > 2 ? " " : "") + QUOTED(t[i]);
     auto seen = [&] {
@@ -983,7 +1005,7 @@ void CMD_NAMES(const TOKENS &t)
 
 void CMD_CELL(const TOKENS &t)
 {
-    HWND list = CONTROL(NUMBER(t, 1));
+    HWND list = CONTROL(ID(t, 1));
     int row = (int)NUMBER(t, 2), column = (int)NUMBER(t, 3);
     const std::string &want = ARG(t, 4);
     WAIT_FOR(QUOTED(want).c_str(), [&] { return CELL(list, row, column) == want; },
@@ -992,7 +1014,7 @@ void CMD_CELL(const TOKENS &t)
 
 void CMD_SELECTED_ROWS(const TOKENS &t)
 {
-    HWND list = CONTROL(NUMBER(t, 1));
+    HWND list = CONTROL(ID(t, 1));
     std::string want;
     for (size_t i = 2; i < t.size(); i++) want += (i > 2 ? " " : "") + t[i];
     if (want.empty()) FAIL("selected-rows needs row indexes or none");
@@ -1002,7 +1024,7 @@ void CMD_SELECTED_ROWS(const TOKENS &t)
 
 void CMD_CLICK_ROW(const TOKENS &t)
 {
-    HWND list = CONTROL(NUMBER(t, 1));
+    HWND list = CONTROL(ID(t, 1));
     int row = (int)NUMBER(t, 2);
     if (row >= ROW_COUNT(list)) FAIL("no row %d (%d rows)", row, ROW_COUNT(list));
     RECT r = REMOTE_RECT(list, LVM_GETITEMRECT, (WPARAM)row, LVIR_LABEL);
@@ -1011,7 +1033,7 @@ void CMD_CLICK_ROW(const TOKENS &t)
 
 void CMD_CLICK_HEADER(const TOKENS &t)
 {
-    HWND list = CONTROL(NUMBER(t, 1));
+    HWND list = CONTROL(ID(t, 1));
     HWND header = (HWND)SEND(list, LVM_GETHEADER, 0, 0);
     if (!header) FAIL("the list view has no header");
     RECT r = REMOTE_RECT(header, HDM_GETITEMRECT, (WPARAM)NUMBER(t, 2), 0);
@@ -1081,7 +1103,8 @@ struct COMMAND_ROW {
     const char *arguments;
 };
 
-// ID is a control id of the main window, or of the window chosen with "in".
+// ID is a control of the main window, or of the window chosen with "in": its
+// IDC_ name from ui/resource.h, IDOK, IDCANCEL, IDYES, IDNO, or a number.
 const COMMAND_ROW COMMANDS[] = {
  /* name              procedure           arguments and what holds afterwards */
  { "timeout",         CMD_TIMEOUT,        "SECONDS: limit of every later wait" },
@@ -1133,6 +1156,9 @@ const COMMAND_ROW COMMANDS[] = {
 void CMD_HELP(const TOKENS &)
 {
     for (const COMMAND_ROW &c : COMMANDS) SAY("%-16s %s\n", c.name, c.arguments);
+    SAY("ID is a number or a name:");
+    for (const auto &c : CONTROL_NAMES) SAY(" %s", c.name);
+    SAY("\n");
 }
 
 void RUN_LINE(const TOKENS &t, int line)
