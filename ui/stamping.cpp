@@ -1,6 +1,8 @@
 // The Stamp files command: the question, the stamp read from the two pickers
 // and the check box, the stamp engine run over the rows' paths with its
-// reports shown as message boxes, and the reload that shows the new times.
+// reports shown as message boxes (one per file that cannot be changed, at
+// once; one for all the files that hold another time, after the last file),
+// and the reload that shows the new times.
 #include "ui.h"
 #include "stamp.h"
 #include "collection.h"
@@ -58,6 +60,21 @@ void REBUILD_ROWS(const std::vector<std::string> &paths)
     UPDATE_CONTROLS();
 }
 
+// Files whose file system keeps another time than the stamp, listed in one
+// box after the run; a box taller than the screen helps nobody, so past a
+// screenful the rest are counted.
+enum { HELD_LINES_SHOWN = 20 };
+
+void REPORT_HELD_OTHER(const std::vector<std::string> &lines)
+{
+    if (lines.empty()) return;
+    std::string text = "These files cannot hold the chosen date and time:\n";
+    for (size_t i = 0; i < lines.size() && i < HELD_LINES_SHOWN; i++) text += "\n" + lines[i];
+    if (lines.size() > HELD_LINES_SHOWN)
+        text += "\n... and " + std::to_string(lines.size() - HELD_LINES_SHOWN) + " more";
+    MessageBoxA(g_hDlg, text.c_str(), MESSAGE_TITLE, MB_OK | MB_ICONEXCLAMATION);
+}
+
 } // namespace
 
 void STAMP_COLLECTION()
@@ -80,7 +97,12 @@ void STAMP_COLLECTION()
         REPORT_UNSTAMPED(path);
         local = PICKER_STAMP();
     };
+    std::vector<std::string> heldOther;
+    callbacks.setOther = [&heldOther](size_t, const std::string &path, const FILETIME &held) {
+        heldOther.push_back(path + " was stamped as " + FILE_TIME_TEXT(held));
+    };
     STAMP_FILES(paths, PICKER_STAMP(), setCreated, callbacks);
+    REPORT_HELD_OTHER(heldOther);
 
     if (!LOAD_COLLECTION((int32_t)SendDlgItemMessageA(g_hDlg, IDC_COLLECTIONS, LB_GETCURSEL, 0, 0)))
         REBUILD_ROWS(paths);

@@ -433,6 +433,45 @@ TEST_F(StampTest, ReadOnlyFileIsReportedAndTheOthersAreStamped)
     SetFileAttributesA(files[1].c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// A date the file system cannot hold (ext4 keeps nothing before 13 December
+// 1901): one box after the last file lists every file with the time it
+// keeps, at most twenty lines and a count of the rest; a refused file still
+// gets its own box at once.
+TEST_F(StampTest, FilesKeptAtAnotherTimeAreListedInOneBoxAfterTheLast)
+{
+    const SYSTEMTIME distant = MAKE_TIME(1900, 1, 1, 5, 20);
+    std::string probe = MAKE_STAMPED_FILE(folder, "far_probe.tmp", OLD);
+    FILETIME farStamp = {};
+    ASSERT_NE(LOCAL_STAMP_TO_FILETIME(distant, farStamp), 0);
+    bool held = STAMP_ONE_FILE(probe, &farStamp, 0) == STAMP_SET;
+    std::string kept = FILE_TIME_TEXT(READ_TIMES(probe).write);
+    DeleteFileA(probe.c_str());
+    if (held) GTEST_SKIP() << "this file system holds 1900";
+
+    std::vector<std::string> files;
+    for (int i = 0; i < 23; i++) files.push_back(MAKE_STAMPED_FILE(folder, "f" + std::to_string(i) + ".txt", OLD));
+    OPEN_SLOT(SLOT_SETTINGS(files));
+    SET_STAMP_QUIETLY(distant, distant);
+    HELD_FILE holder = HOLD_HERE(files[1]);
+    STAMP({IDYES, IDOK, IDOK});
+    RELEASE(holder);
+
+    std::string list = "These files cannot hold the chosen date and time:\n";
+    int listed = 0;
+    for (size_t i = 0; i < files.size(); i++)
+        if (i != 1 && listed < 20) {
+            list += "\n" + files[i] + " was stamped as " + kept;
+            listed++;
+        }
+    list += "\n... and 2 more";
+    EXPECT_EQ(BOXES_SEEN(), (std::vector<std::string>{QUESTION(), FAILURE_BOX(files[1]), BOX(MESSAGE_TITLE, list)}));
+    ASSERT_EQ(g_boxMoments.size(), 3u);
+    EXPECT_EQ(g_boxMoments[2].owner, g_hDlg);
+    // The rows show what the files keep.
+    ASSERT_EQ(g_fileCount, 23);
+    EXPECT_EQ(FIELD(0, 4), kept);
+}
+
 // --- When the window is read -------------------------------------------
 
 TEST_F(StampTest, PickersAreReadForEveryFile)
