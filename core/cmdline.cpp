@@ -1,0 +1,340 @@
+// The command line: arguments, commands and options, the collection an
+// argument names, and the texts the commands print.
+#include "cmdline.h"
+
+#include <cstdio>
+#include "numtext.h"
+
+namespace {
+
+std::string LOWER_ASCII(std::string s)
+{
+    for (char &c : s)
+        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+    return s;
+}
+
+bool ALL_DIGITS(const std::string &s)
+{
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+CLI_REQUEST BAD(const std::string &why)
+{
+    CLI_REQUEST r;
+    r.action = CLI_BAD;
+    r.error = why;
+    return r;
+}
+
+// Reads 1 to `most` digits at text[pos]; returns -1 when there are none or
+// more than `most`.
+int DIGITS(const std::string &text, size_t &pos, int least, int most)
+{
+    int value = 0, count = 0;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+        if (++count > most) return -1;
+        value = value * 10 + (text[pos] - '0');
+        pos++;
+    }
+    return count >= least ? value : -1;
+}
+
+bool EXPECT(const std::string &text, size_t &pos, char c)
+{
+    if (pos >= text.size() || text[pos] != c) return false;
+    pos++;
+    return true;
+}
+
+int DAYS_IN_MONTH(int year, int month)
+{
+    static const int DAYS[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : DAYS[month - 1];
+}
+
+std::string TWO(int n)
+{
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02d", n);
+    return buf;
+}
+
+std::string FILES(int64_t n)
+{
+    return PLAIN_FORM(n) + (n == 1 ? " file" : " files");
+}
+
+// A stamp option given twice in opposite forms, or a value missing, makes the
+// command line bad; repeating the same option is harmless.
+struct OPTION_STATE {
+    bool sawCreated = false, sawNoCreated = false;
+};
+
+} // namespace
+
+std::vector<std::string> SPLIT_COMMAND_LINE(const std::string &text)
+{
+    std::vector<std::string> args;
+    std::string cur;
+    bool inArg = false, quoted = false;
+    size_t i = 0;
+    while (i < text.size()) {
+        char c = text[i];
+        if (!quoted && (c == ' ' || c == '\t')) {
+            if (inArg) args.push_back(cur);
+            cur.clear();
+            inArg = false;
+            i++;
+            continue;
+        }
+        inArg = true;
+        if (c == '\\') {
+            size_t n = 0;
+            while (i < text.size() && text[i] == '\\') { n++; i++; }
+            if (i < text.size() && text[i] == '"') {
+                cur.append(n / 2, '\\');
+                if (n % 2) { cur += '"'; i++; }
+            } else {
+                cur.append(n, '\\');
+            }
+            continue;
+        }
+        if (c == '"') {
+            if (quoted && i + 1 < text.size() && text[i + 1] == '"') {
+                cur += '"';
+                i += 2;
+                continue;
+            }
+            quoted = !quoted;
+            i++;
+            continue;
+        }
+        cur += c;
+        i++;
+    }
+    if (inArg) args.push_back(cur);
+    return args;
+}
+
+int PARSE_STAMP_TEXT(const std::string &raw, STAMP_TIME &t)
+{
+    std::string text = TRIM_BLANKS(raw);
+    size_t pos = 0;
+    int year = DIGITS(text, pos, 4, 4);
+    if (year < 0 || !EXPECT(text, pos, '-')) return 0;
+    int month = DIGITS(text, pos, 1, 2);
+    if (month < 0 || !EXPECT(text, pos, '-')) return 0;
+    int day = DIGITS(text, pos, 1, 2);
+    if (day < 0 || pos >= text.size() || text[pos] != ' ') return 0;
+    while (pos < text.size() && text[pos] == ' ') pos++;
+    int hour = DIGITS(text, pos, 1, 2);
+    if (hour < 0 || !EXPECT(text, pos, ':')) return 0;
+    int minute = DIGITS(text, pos, 2, 2);
+    if (minute < 0) return 0;
+    int second = 0;
+    if (pos < text.size()) {
+        if (!EXPECT(text, pos, ':')) return 0;
+        second = DIGITS(text, pos, 2, 2);
+        if (second < 0 || pos != text.size()) return 0;
+    }
+    if (year < 1601 || month < 1 || month > 12 || day < 1 || day > DAYS_IN_MONTH(year, month)) return 0;
+    if (hour > 23 || minute > 59 || second > 59) return 0;
+    t = STAMP_TIME{};
+    t.year = (uint16_t)year;
+    t.month = (uint16_t)month;
+    t.day = (uint16_t)day;
+    t.hour = (uint16_t)hour;
+    t.minute = (uint16_t)minute;
+    t.second = (uint16_t)second;
+    return 1;
+}
+
+std::string STAMP_TEXT(const STAMP_TIME &t)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04u-%s-%s %s:%s:%s", (unsigned)t.year, TWO(t.month).c_str(), TWO(t.day).c_str(),
+                  TWO(t.hour).c_str(), TWO(t.minute).c_str(), TWO(t.second).c_str());
+    return buf;
+}
+
+CLI_REQUEST PARSE_COMMAND_LINE(const std::vector<std::string> &args)
+{
+    CLI_REQUEST r;
+    if (args.empty() || args[0].empty() || args[0][0] != '/') return r;
+
+    std::string command = LOWER_ASCII(args[0]);
+    if (command == "/?" || command == "/help") {
+        r.action = CLI_HELP;
+        return r;
+    }
+    if (command == "/list") {
+        if (args.size() > 1) return BAD("/list takes no other argument: " + args[1]);
+        r.action = CLI_LIST;
+        return r;
+    }
+    if (command == "/stamp") r.action = CLI_STAMP;
+    else if (command == "/check") r.action = CLI_CHECK;
+    else if (command == "/restore") r.action = CLI_RESTORE;
+    else return BAD("unknown command " + args[0]);
+
+    bool haveCollection = false;
+    OPTION_STATE seen;
+    for (size_t i = 1; i < args.size(); i++) {
+        const std::string &a = args[i];
+        if (a.empty() || a[0] != '/') {
+            if (haveCollection) return BAD("more than one collection given: " + r.collection + " and " + a);
+            r.collection = a;
+            haveCollection = true;
+            continue;
+        }
+        std::string option = LOWER_ASCII(a);
+        bool timeOption = option == "/at" || option == "/created" || option == "/nocreated";
+        if (r.action == CLI_RESTORE || (!timeOption && !(option == "/dry-run" && r.action == CLI_STAMP)))
+            return BAD(args[0] + " does not take the option " + a);
+        if (option == "/dry-run") {
+            r.dryRun = true;
+        } else if (option == "/created" || option == "/nocreated") {
+            (option == "/created" ? seen.sawCreated : seen.sawNoCreated) = true;
+            if (seen.sawCreated && seen.sawNoCreated) return BAD("/created and /nocreated cannot both be given");
+            r.created = option == "/created" ? 1 : 0;
+        } else {
+            if (r.hasAt) return BAD("/at is given more than once");
+            if (i + 1 >= args.size()) return BAD("/at needs a date and time: /at \"YYYY-MM-DD HH:MM[:SS]\"");
+            // The date and the time may come as one quoted argument or as two.
+            std::string value = args[++i];
+            if (value.find(' ') == std::string::npos && i + 1 < args.size() && !args[i + 1].empty() &&
+                args[i + 1][0] != '/' && args[i + 1].find(':') != std::string::npos)
+                value += " " + args[++i];
+            if (!PARSE_STAMP_TEXT(value, r.at))
+                return BAD("/at needs a date and time as \"YYYY-MM-DD HH:MM[:SS]\", not \"" + value + "\"");
+            r.hasAt = true;
+        }
+    }
+    if (!haveCollection) return BAD(args[0] + " needs a collection: a slot number 1-50 or a name");
+    return r;
+}
+
+std::string USAGE_TEXT()
+{
+    return "Usage:\n"
+           "  zelvan.exe /list\n"
+           "  zelvan.exe /stamp   <collection> [/at \"YYYY-MM-DD HH:MM[:SS]\"] [/created | /nocreated] [/dry-run]\n"
+           "  zelvan.exe /check   <collection> [/at \"YYYY-MM-DD HH:MM[:SS]\"] [/created | /nocreated]\n"
+           "  zelvan.exe /restore <collection>\n"
+           "  zelvan.exe /?\n"
+           "\n"
+           "<collection> is a slot number 1-50 or the name of a saved collection (letter case aside).\n"
+           "/list     one line per saved collection: slot, name, files, date and time, created option\n"
+           "/stamp    sets the collection's saved date and time on every file of it (and the creation time\n"
+           "          when its option is on); /at, /created and /nocreated apply to this run only;\n"
+           "          /dry-run shows what would change and changes nothing\n"
+           "/check    lists the files whose times differ from the collection's stamp, or that are missing\n"
+           "/restore  puts back the times the files had before the collection's last stamp\n"
+           "\n"
+           "Exit codes: 0 done (/check: nothing differs); 1 some files failed (/check: some differ or are\n"
+           "missing); 2 bad command line or unknown collection; 3 the settings file or the restore file\n"
+           "cannot be read. Without arguments the program opens its window.";
+}
+
+bool SLOT_IS_SAVED(const INI_FILE &ini, int n)
+{
+    if (n < 1 || n > SLOT_COUNT) return false;
+    // Section names are looked up without regard to letter case, as the
+    // settings engine keeps them.
+    std::string key = "COLLECTION " + PLAIN_FORM(n);
+    return ini.sectionIndex.count(key) != 0;
+}
+
+int RESOLVE_COLLECTION(const INI_FILE &ini, const std::string &raw, std::string &error)
+{
+    std::string text = TRIM_BLANKS(raw);
+    // A slot number comes first: a collection whose name is a number from 1
+    // to 50 is named by its slot's number instead.
+    if (ALL_DIGITS(text) && text.size() <= 2) {
+        int n = std::stoi(text);
+        if (n >= 1 && n <= SLOT_COUNT) {
+            if (SLOT_IS_SAVED(ini, n)) return n;
+            error = "unknown collection " + text + ": slot " + PLAIN_FORM(n) + " has never been saved";
+            return 0;
+        }
+    }
+    std::string wanted = LOWER_ASCII(text);
+    std::vector<int> found;
+    for (int n = 1; n <= SLOT_COUNT; n++)
+        if (SLOT_IS_SAVED(ini, n) && LOWER_ASCII(SLOT_LABEL(ini, n)) == wanted) found.push_back(n);
+    if (found.size() == 1) return found[0];
+    if (found.empty()) {
+        error = "unknown collection \"" + raw + "\": no saved collection has that name or slot number (1-50)";
+        return 0;
+    }
+    error = "the name \"" + raw + "\" belongs to more than one collection: slots";
+    for (size_t i = 0; i < found.size(); i++)
+        error += (i == 0 ? " " : i + 1 == found.size() ? " and " : ", ") + PLAIN_FORM(found[i]);
+    error += "; give the slot number instead";
+    return 0;
+}
+
+CLI_COLLECTION COLLECTION_FOR_REQUEST(const INI_FILE &ini, int n, const CLI_REQUEST &request)
+{
+    CLI_COLLECTION c;
+    c.slot = n;
+    c.label = SLOT_LABEL(ini, n);
+    SLOT_RECORD rec;
+    READ_SLOT(ini, n - 1, rec);
+    c.hasTime = rec.hasDate;
+    c.time = rec.time;
+    // A stamp applies whole seconds.
+    c.time.milliseconds = 0;
+    c.time.dayOfWeek = 0;
+    // An empty zvSetC leaves the window's box as it was, which at start-up
+    // is ticked.
+    c.setCreated = rec.setCreated < 0 ? 1 : rec.setCreated;
+    if (request.hasAt) {
+        c.hasTime = true;
+        c.time = request.at;
+    }
+    if (request.created >= 0) c.setCreated = request.created;
+    for (size_t i = 0; i < rec.folders.size(); i++) c.paths.push_back(rec.folders[i] + rec.names[i]);
+    return c;
+}
+
+std::string LIST_LINE(const INI_FILE &ini, int n)
+{
+    CLI_COLLECTION c = COLLECTION_FOR_REQUEST(ini, n, CLI_REQUEST());
+    // A section without a date shows, and stamps, the current time.
+    std::string when = c.hasTime ? STAMP_TEXT(c.time) : "now";
+    return PLAIN_FORM(n) + "\t" + c.label + "\t" + PLAIN_FORM((int64_t)c.paths.size()) + "\t" + when + "\t" +
+           (c.setCreated == 1 ? "created" : "nocreated");
+}
+
+std::string STAMP_SUMMARY(int64_t stamped, int64_t total, int64_t failed, int64_t missing, bool dryRun)
+{
+    std::string s = (dryRun ? "Would stamp " : "Stamped ") + PLAIN_FORM(stamped) + " of " + FILES(total);
+    if (failed) s += "; " + PLAIN_FORM(failed) + " could not be changed";
+    if (missing) s += "; " + PLAIN_FORM(missing) + " missing";
+    if (dryRun) s += " (dry run: nothing was changed)";
+    return s;
+}
+
+std::string CHECK_SUMMARY(int64_t differing, int64_t total, int64_t missing, const std::string &stamp)
+{
+    if (differing == 0 && missing == 0) return "All " + FILES(total) + " carry the stamp " + stamp;
+    std::string s = PLAIN_FORM(differing) + " of " + FILES(total) + (differing == 1 ? " differs" : " differ") +
+                    " from the stamp " + stamp;
+    if (missing) s += "; " + PLAIN_FORM(missing) + " missing";
+    return s;
+}
+
+std::string RESTORE_SUMMARY(int64_t restored, int64_t total, int64_t changed, int64_t failed, int64_t missing)
+{
+    std::string s = "Restored " + PLAIN_FORM(restored) + " of " + FILES(total);
+    if (changed) s += "; " + PLAIN_FORM(changed) + " changed since the stamp, left as " + (changed == 1 ? "it is" : "they are");
+    if (failed) s += "; " + PLAIN_FORM(failed) + " could not be changed";
+    if (missing) s += "; " + PLAIN_FORM(missing) + " missing";
+    return s;
+}

@@ -1,0 +1,78 @@
+// The command line: splitting it into arguments, reading the commands /list,
+// /stamp, /check, /restore and /? with their options, finding the collection
+// an argument names, and the texts the commands print. Platform-free: no
+// <windows.h>; ui/commands.cpp runs the commands and ui/console.cpp prints.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "collection.h"
+#include "ini.h"
+
+// The exit codes a script can test.
+enum {
+    EXIT_DONE = 0,          // everything done (/check: nothing differs)
+    EXIT_SOME_FAILED = 1,   // some files failed (/check: some differ or are missing)
+    EXIT_BAD_COMMAND = 2,   // bad command line or unknown collection
+    EXIT_UNREADABLE = 3,    // the settings file or the restore file cannot be read
+};
+
+enum CLI_ACTION { CLI_WINDOW, CLI_HELP, CLI_LIST, CLI_STAMP, CLI_CHECK, CLI_RESTORE, CLI_BAD };
+
+struct CLI_REQUEST {
+    CLI_ACTION action = CLI_WINDOW;
+    std::string collection;   // the argument naming it, as given
+    bool hasAt = false;       // /at given: `at` replaces the saved date and time
+    STAMP_TIME at = {};
+    int created = -1;         // -1 the saved option, 0 /nocreated, 1 /created
+    bool dryRun = false;
+    std::string error;        // why the command line is bad (CLI_BAD)
+};
+
+// The arguments of a command line without the program's name, split by the
+// rules of the C runtime: blanks and tabs separate arguments outside double
+// quotes, 2n backslashes before a quote give n and the quote opens or closes,
+// 2n+1 give n and a literal quote, "" inside quotes gives one quote.
+std::vector<std::string> SPLIT_COMMAND_LINE(const std::string &text);
+
+// No arguments, or a first argument that does not start with "/" (files
+// dropped on the program's icon), asks for the window.
+CLI_REQUEST PARSE_COMMAND_LINE(const std::vector<std::string> &args);
+
+// "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS", blanks around it allowed;
+// a real calendar date from year 1601 to 9999. Returns 0 for anything else.
+int PARSE_STAMP_TEXT(const std::string &text, STAMP_TIME &t);
+// "2004-03-17 05:20:00".
+std::string STAMP_TEXT(const STAMP_TIME &t);
+
+// The text of /? (lines joined by "\n").
+std::string USAGE_TEXT();
+
+// Whether slot n (1..50) has a section in the settings file.
+bool SLOT_IS_SAVED(const INI_FILE &ini, int n);
+// Finds the slot that `text` names: a number 1 to 50, or a name as the
+// collection list shows it, letter case aside (ASCII letters). Only saved
+// slots count. Returns the slot (1..50), or 0 with `error` saying why.
+int RESOLVE_COLLECTION(const INI_FILE &ini, const std::string &text, std::string &error);
+
+// What a command applies to one collection: its slot, label, stamp, option
+// (0 or 1) and stored paths. `hasTime` is false when the section holds no
+// date (the window then shows, and stamps, the current time).
+struct CLI_COLLECTION {
+    int slot = 0;
+    std::string label;
+    bool hasTime = false;
+    STAMP_TIME time = {};
+    int setCreated = 1;
+    std::vector<std::string> paths;
+};
+// Reads slot n, then lets /at, /created and /nocreated replace what is saved.
+CLI_COLLECTION COLLECTION_FOR_REQUEST(const INI_FILE &ini, int n, const CLI_REQUEST &request);
+
+// One line of /list: slot, name, files, date and time, option, tab-separated.
+std::string LIST_LINE(const INI_FILE &ini, int n);
+
+// Closing summaries. "Stamped 118 of 120 files; 2 could not be changed".
+std::string STAMP_SUMMARY(int64_t stamped, int64_t total, int64_t failed, int64_t missing, bool dryRun);
+std::string CHECK_SUMMARY(int64_t differing, int64_t total, int64_t missing, const std::string &stamp);
+std::string RESTORE_SUMMARY(int64_t restored, int64_t total, int64_t changed, int64_t failed, int64_t missing);

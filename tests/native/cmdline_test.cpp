@@ -1,0 +1,294 @@
+// The command line: splitting, commands and options, /at texts, which
+// collection an argument names, and the lines the commands print.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+#include "../../core/cmdline.h"
+
+namespace {
+
+using ARGS = std::vector<std::string>;
+
+INI_FILE PARSED(const std::string &text)
+{
+    INI_FILE ini{};
+    INI_PARSE(ini, text);
+    return ini;
+}
+
+TEST(CommandLine, SplitsByTheRuntimeRules)
+{
+    struct Case { const char *text; ARGS want; };
+    const Case CASES[] = {
+        { "",                                   {} },
+        { "   \t ",                             {} },
+        { "/stamp 3",                           { "/stamp", "3" } },
+        { "  /stamp\t 3  ",                     { "/stamp", "3" } },
+        { "/stamp \"Release build\"",           { "/stamp", "Release build" } },
+        { "/at \"2004-03-17 05:20\"",           { "/at", "2004-03-17 05:20" } },
+        { "a\"b c\"d",                          { "ab cd" } },
+        { "\"\"",                               { "" } },
+        { "\"say \"\"hi\"\"\"",                 { "say \"hi\"" } },
+        { "C:\\Work\\ \"C:\\My Files\\\\\"",    { "C:\\Work\\", "C:\\My Files\\" } },
+        { "a\\\\\\\"b",                         { "a\\\"b" } },
+        { "a\\\\b",                             { "a\\\\b" } },
+        { "\"unclosed quote",                   { "unclosed quote" } },
+    };
+    for (const Case &c : CASES) EXPECT_EQ(SPLIT_COMMAND_LINE(c.text), c.want) << "[" << c.text << "]";
+}
+
+TEST(CommandLine, ArgumentsNotStartingWithSlashOpenTheWindow)
+{
+    const ARGS CASES[] = { {}, { "C:\\Work\\app.exe" }, { "readme.txt", "/stamp", "3" }, { "" }, { "-list" } };
+    for (const ARGS &a : CASES) EXPECT_EQ(PARSE_COMMAND_LINE(a).action, CLI_WINDOW) << (a.empty() ? "" : a[0]);
+}
+
+TEST(CommandLine, Commands)
+{
+    struct Case { ARGS args; CLI_ACTION action; const char *collection; };
+    const Case CASES[] = {
+        { { "/?" },                        CLI_HELP,    "" },
+        { { "/help" },                     CLI_HELP,    "" },
+        { { "/HELP" },                     CLI_HELP,    "" },
+        { { "/list" },                     CLI_LIST,    "" },
+        { { "/List" },                     CLI_LIST,    "" },
+        { { "/stamp", "3" },               CLI_STAMP,   "3" },
+        { { "/STAMP", "Release build" },   CLI_STAMP,   "Release build" },
+        { { "/check", "release" },         CLI_CHECK,   "release" },
+        { { "/restore", "12" },            CLI_RESTORE, "12" },
+    };
+    for (const Case &c : CASES) {
+        CLI_REQUEST r = PARSE_COMMAND_LINE(c.args);
+        EXPECT_EQ(r.action, c.action) << c.args[0] << " " << r.error;
+        EXPECT_EQ(r.collection, c.collection) << c.args[0];
+        EXPECT_FALSE(r.hasAt);
+        EXPECT_EQ(r.created, -1);
+        EXPECT_FALSE(r.dryRun);
+    }
+}
+
+TEST(CommandLine, StampOptions)
+{
+    struct Case { ARGS args; bool hasAt; STAMP_TIME at; int created; bool dryRun; };
+    const Case CASES[] = {
+        { { "/stamp", "3", "/at", "2004-03-17 05:20" },        true,  { 2004, 3, 0, 17, 5, 20, 0, 0 },   -1, false },
+        { { "/stamp", "3", "/AT", "2004-03-17 05:20:09" },     true,  { 2004, 3, 0, 17, 5, 20, 9, 0 },   -1, false },
+        // the date and time given unquoted, as two arguments
+        { { "/stamp", "3", "/at", "2004-03-17", "05:20" },     true,  { 2004, 3, 0, 17, 5, 20, 0, 0 },   -1, false },
+        { { "/stamp", "/at", "2024-12-31 23:59:59", "3" },     true,  { 2024, 12, 0, 31, 23, 59, 59, 0 }, -1, false },
+        { { "/stamp", "3", "/created" },                       false, {},                                 1, false },
+        { { "/stamp", "3", "/nocreated" },                     false, {},                                 0, false },
+        { { "/stamp", "3", "/created", "/created" },           false, {},                                 1, false },
+        { { "/stamp", "3", "/dry-run" },                       false, {},                                -1, true },
+        { { "/stamp", "3", "/Dry-Run", "/nocreated", "/at", "2000-02-29 00:00" },
+                                                               true,  { 2000, 2, 0, 29, 0, 0, 0, 0 },     0, true },
+        { { "/check", "3", "/at", "2004-03-17 05:20", "/created" },
+                                                               true,  { 2004, 3, 0, 17, 5, 20, 0, 0 },    1, false },
+    };
+    for (const Case &c : CASES) {
+        CLI_REQUEST r = PARSE_COMMAND_LINE(c.args);
+        std::string line;
+        for (const std::string &a : c.args) line += a + " ";
+        ASSERT_NE(r.action, CLI_BAD) << line << r.error;
+        EXPECT_EQ(r.collection, "3") << line;
+        EXPECT_EQ(r.hasAt, c.hasAt) << line;
+        if (c.hasAt) EXPECT_EQ(STAMP_TEXT(r.at), STAMP_TEXT(c.at)) << line;
+        EXPECT_EQ(r.created, c.created) << line;
+        EXPECT_EQ(r.dryRun, c.dryRun) << line;
+    }
+}
+
+TEST(CommandLine, BadCommandLines)
+{
+    const ARGS CASES[] = {
+        { "/" },
+        { "/stamps", "3" },
+        { "/list", "3" },
+        { "/stamp" },
+        { "/stamp", "/dry-run" },
+        { "/stamp", "3", "4" },
+        { "/stamp", "3", "/at" },
+        { "/stamp", "3", "/at", "2004-03-17" },
+        { "/stamp", "3", "/at", "17.03.2004 05:20" },
+        { "/stamp", "3", "/at", "2004-03-17 05:20", "/at", "2004-03-17 05:20" },
+        { "/stamp", "3", "/created", "/nocreated" },
+        { "/stamp", "3", "/force" },
+        { "/check", "3", "/dry-run" },
+        { "/restore", "3", "/at", "2004-03-17 05:20" },
+        { "/restore", "3", "/created" },
+        { "/restore" },
+    };
+    for (const ARGS &a : CASES) {
+        CLI_REQUEST r = PARSE_COMMAND_LINE(a);
+        std::string line;
+        for (const std::string &s : a) line += s + " ";
+        EXPECT_EQ(r.action, CLI_BAD) << line;
+        EXPECT_FALSE(r.error.empty()) << line;
+    }
+}
+
+TEST(CommandLine, StampTexts)
+{
+    struct Case { const char *text; bool ok; const char *back; };
+    const Case CASES[] = {
+        { "2004-03-17 05:20",      true,  "2004-03-17 05:20:00" },
+        { "2004-03-17 05:20:07",   true,  "2004-03-17 05:20:07" },
+        { "  2004-3-7  5:20  ",    true,  "2004-03-07 05:20:00" },
+        { "2000-02-29 12:00",      true,  "2000-02-29 12:00:00" },
+        { "2024-02-29 12:00",      true,  "2024-02-29 12:00:00" },
+        { "1601-01-01 00:00",      true,  "1601-01-01 00:00:00" },
+        { "9999-12-31 23:59:59",   true,  "9999-12-31 23:59:59" },
+        { "1900-02-29 12:00",      false, "" },
+        { "2023-02-29 12:00",      false, "" },
+        { "2004-04-31 12:00",      false, "" },
+        { "2004-13-01 12:00",      false, "" },
+        { "2004-00-10 12:00",      false, "" },
+        { "2004-03-00 12:00",      false, "" },
+        { "1600-12-31 12:00",      false, "" },
+        { "2004-03-17 24:00",      false, "" },
+        { "2004-03-17 05:60",      false, "" },
+        { "2004-03-17 05:20:60",   false, "" },
+        { "2004-03-17 05:2",       false, "" },
+        { "2004-03-17 05:20:",     false, "" },
+        { "2004-03-17 05:20:00.5", false, "" },
+        { "2004-03-17T05:20",      false, "" },
+        { "04-03-17 05:20",        false, "" },
+        { "2004-03-17",            false, "" },
+        { "",                      false, "" },
+        { "2004-03-17 05:20 PM",   false, "" },
+    };
+    for (const Case &c : CASES) {
+        STAMP_TIME t{};
+        EXPECT_EQ(PARSE_STAMP_TEXT(c.text, t) != 0, c.ok) << "[" << c.text << "]";
+        if (c.ok) EXPECT_EQ(STAMP_TEXT(t), c.back) << "[" << c.text << "]";
+    }
+}
+
+const char *SETTINGS =
+    "[Collection 3]\r\n"
+    "zvName=Release build\r\n"
+    "zvDate=2004 3 17\r\n"
+    "zvTime=5 20 0 250\r\n"
+    "zvSetC=1\r\n"
+    "F1=C:\\Work\\app.exe\r\n"
+    "F2=C:\\Work\\readme.txt\r\n"
+    "[Collection 7]\r\n"
+    "zvName=  release BUILD \r\n"
+    "zvDate=2010 1 2\r\n"
+    "zvTime=23 59 58 0\r\n"
+    "zvSetC=0\r\n"
+    "[collection 9]\r\n"
+    "zvName=\r\n"
+    "F1=C:\\a.txt\r\n"
+    "[Collection 12]\r\n"
+    "zvName=Docs\r\n"
+    "zvSetC=\r\n"
+    "[Collection 20]\r\n"
+    "zvName=5\r\n"
+    "[Collection 21]\r\n"
+    "zvName=77\r\n"
+    "[Collection 51]\r\n"
+    "zvName=Beyond\r\n";
+
+TEST(CommandLine, ResolvesSlotsAndNames)
+{
+    INI_FILE ini = PARSED(SETTINGS);
+    struct Case { const char *text; int slot; const char *errorPart; };
+    const Case CASES[] = {
+        { "3",              3,  "" },
+        { " 3 ",            3,  "" },
+        { "03",             3,  "" },
+        { "12",             12, "" },
+        { "docs",           12, "" },
+        { "DOCS",           12, "" },
+        // an unnamed saved slot is listed, and named, by its section name
+        { "collection 9",   9,  "" },
+        { "9",              9,  "" },
+        { "77",             21, "" },
+        { "5",              0,  "slot 5 has never been saved" },
+        { "1",              0,  "slot 1 has never been saved" },
+        { "50",             0,  "slot 50 has never been saved" },
+        { "0",              0,  "unknown collection \"0\"" },
+        { "51",             0,  "unknown collection \"51\"" },
+        { "Beyond",         0,  "unknown collection" },
+        { "Collection 1",   0,  "unknown collection" },
+        { "Nothing",        0,  "unknown collection \"Nothing\"" },
+        { "",               0,  "unknown collection" },
+        { "release build",  0,  "slots 3 and 7" },
+        { "RELEASE BUILD",  0,  "slots 3 and 7" },
+    };
+    for (const Case &c : CASES) {
+        std::string error;
+        EXPECT_EQ(RESOLVE_COLLECTION(ini, c.text, error), c.slot) << "[" << c.text << "]";
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << "[" << c.text << "] " << error;
+        if (c.slot) EXPECT_EQ(error, "") << c.text;
+    }
+}
+
+TEST(CommandLine, AmbiguousNameListsEverySlot)
+{
+    INI_FILE ini = PARSED("[Collection 1]\nzvName=x\n[Collection 2]\nzvName=X\n[Collection 40]\nzvName= x\n");
+    std::string error;
+    EXPECT_EQ(RESOLVE_COLLECTION(ini, "x", error), 0);
+    EXPECT_NE(error.find("slots 1, 2 and 40"), std::string::npos) << error;
+}
+
+TEST(CommandLine, ListLines)
+{
+    INI_FILE ini = PARSED(SETTINGS);
+    std::vector<std::string> lines;
+    for (int n = 1; n <= SLOT_COUNT; n++)
+        if (SLOT_IS_SAVED(ini, n)) lines.push_back(LIST_LINE(ini, n));
+    const std::vector<std::string> WANT = {
+        "3\tRelease build\t2\t2004-03-17 05:20:00\tcreated",
+        "7\trelease BUILD\t0\t2010-01-02 23:59:58\tnocreated",
+        "9\tCollection 9\t1\tnow\tcreated",
+        "12\tDocs\t0\tnow\tcreated",
+        "20\t5\t0\tnow\tcreated",
+        "21\t77\t0\tnow\tcreated",
+    };
+    EXPECT_EQ(lines, WANT);
+}
+
+TEST(CommandLine, RequestReplacesTheSavedStamp)
+{
+    INI_FILE ini = PARSED(SETTINGS);
+    CLI_COLLECTION saved = COLLECTION_FOR_REQUEST(ini, 3, CLI_REQUEST());
+    EXPECT_EQ(saved.label, "Release build");
+    EXPECT_TRUE(saved.hasTime);
+    // the saved milliseconds are not part of a stamp
+    EXPECT_EQ(saved.time.milliseconds, 0);
+    EXPECT_EQ(STAMP_TEXT(saved.time), "2004-03-17 05:20:00");
+    EXPECT_EQ(saved.setCreated, 1);
+    EXPECT_EQ(saved.paths, (std::vector<std::string>{ "C:\\Work\\app.exe", "C:\\Work\\readme.txt" }));
+
+    CLI_REQUEST r = PARSE_COMMAND_LINE({ "/stamp", "3", "/at", "2020-06-01 10:11:12", "/nocreated" });
+    CLI_COLLECTION given = COLLECTION_FOR_REQUEST(ini, 3, r);
+    EXPECT_EQ(STAMP_TEXT(given.time), "2020-06-01 10:11:12");
+    EXPECT_EQ(given.setCreated, 0);
+    EXPECT_EQ(given.paths, saved.paths);
+
+    CLI_COLLECTION undated = COLLECTION_FOR_REQUEST(ini, 12, CLI_REQUEST());
+    EXPECT_FALSE(undated.hasTime);
+    EXPECT_EQ(undated.setCreated, 1);
+}
+
+TEST(CommandLine, Summaries)
+{
+    EXPECT_EQ(STAMP_SUMMARY(118, 120, 2, 0, false), "Stamped 118 of 120 files; 2 could not be changed");
+    EXPECT_EQ(STAMP_SUMMARY(120, 120, 0, 0, false), "Stamped 120 of 120 files");
+    EXPECT_EQ(STAMP_SUMMARY(1, 1, 0, 0, false), "Stamped 1 of 1 file");
+    EXPECT_EQ(STAMP_SUMMARY(0, 0, 0, 0, false), "Stamped 0 of 0 files");
+    EXPECT_EQ(STAMP_SUMMARY(7, 10, 2, 1, false), "Stamped 7 of 10 files; 2 could not be changed; 1 missing");
+    EXPECT_EQ(STAMP_SUMMARY(9, 10, 0, 1, true), "Would stamp 9 of 10 files; 1 missing (dry run: nothing was changed)");
+    EXPECT_EQ(CHECK_SUMMARY(0, 3, 0, "2004-03-17 05:20:00"), "All 3 files carry the stamp 2004-03-17 05:20:00");
+    EXPECT_EQ(CHECK_SUMMARY(1, 3, 0, "2004-03-17 05:20:00"), "1 of 3 files differs from the stamp 2004-03-17 05:20:00");
+    EXPECT_EQ(CHECK_SUMMARY(2, 3, 1, "2004-03-17 05:20:00"),
+              "2 of 3 files differ from the stamp 2004-03-17 05:20:00; 1 missing");
+    EXPECT_EQ(RESTORE_SUMMARY(5, 5, 0, 0, 0), "Restored 5 of 5 files");
+    EXPECT_EQ(RESTORE_SUMMARY(2, 5, 1, 1, 1),
+              "Restored 2 of 5 files; 1 changed since the stamp, left as it is; 1 could not be changed; 1 missing");
+}
+
+} // namespace
