@@ -303,6 +303,13 @@ CLI_COLLECTION COLLECTION_FOR_REQUEST(const INI_FILE &ini, int n, const CLI_REQU
     return c;
 }
 
+bool CARRIES_STAMP(uint64_t fileTime, uint64_t stamp, bool twoSecondSteps)
+{
+    const uint64_t SECOND = 10000000;
+    if (twoSecondSteps) return (fileTime > stamp ? fileTime - stamp : stamp - fileTime) < 2 * SECOND;
+    return fileTime / SECOND == stamp / SECOND;
+}
+
 std::string LIST_LINE(const INI_FILE &ini, int n)
 {
     CLI_COLLECTION c = COLLECTION_FOR_REQUEST(ini, n, CLI_REQUEST());

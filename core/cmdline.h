@@ -69,6 +69,11 @@ struct CLI_COLLECTION {
 // Reads slot n, then lets /at, /created and /nocreated replace what is saved.
 CLI_COLLECTION COLLECTION_FOR_REQUEST(const INI_FILE &ini, int n, const CLI_REQUEST &request);
 
+// Whether a file time (100 ns units, UTC) carries a stamp: the same whole
+// second, as a stamp sets it, or within 2 seconds on a file system that keeps
+// times in 2-second steps.
+bool CARRIES_STAMP(uint64_t fileTime, uint64_t stamp, bool twoSecondSteps);
+
 // One line of /list: slot, name, files, date and time, option, tab-separated.
 std::string LIST_LINE(const INI_FILE &ini, int n);
 

@@ -109,3 +109,13 @@ void STAMP_COLLECTION();
 // One file stamped with the pickers' date and time, reported in a box when
 // it cannot be changed; nonzero when its times were set.
 int32_t STAMP_FILE(const std::string &path, int32_t setCreated);
+
+/* console.cpp: text output of the command line */
+void OPEN_CONSOLE_OUTPUT();
+void PRINT_OUT(const std::string &text);   // one line (or lines) on standard output
+void PRINT_ERR(const std::string &text);   // on standard error
+
+/* commands.cpp: the command line's commands */
+// -1 when the arguments ask for the window; otherwise the command has run
+// and this is the process's exit code.
+int32_t RUN_COMMAND_LINE(const char *commandLine);

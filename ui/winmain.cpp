@@ -1,19 +1,22 @@
-// Entry point: COM around the program, then the main window until it closes.
+// Entry point: COM around the program, then a command of the command line,
+// or the main window until it closes.
 #include "ui.h"
 #include <objbase.h>
 
-static int ZELVAN_MAIN(HINSTANCE instance)
+static int ZELVAN_MAIN(HINSTANCE instance, const char *commandLine)
 {
     LOCATE_SETTINGS_FILE();
+    int32_t commandResult = RUN_COMMAND_LINE(commandLine);
+    if (commandResult >= 0) return commandResult;
     CREATE_MAIN_WINDOW(instance);
     RUN_MODAL(g_hDlg, MAINDLG_PROC);
     return 0;
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
     CoInitialize(nullptr);
-    int result = ZELVAN_MAIN(instance);
+    int result = ZELVAN_MAIN(instance, commandLine);
     CoUninitialize();
     ExitProcess((UINT)result);
 }

@@ -291,4 +291,22 @@ TEST(CommandLine, Summaries)
               "Restored 2 of 5 files; 1 changed since the stamp, left as it is; 1 could not be changed; 1 missing");
 }
 
+TEST(CommandLine, TimesCarryTheStampToTheSecond)
+{
+    const uint64_t S = 10000000, STAMP = 127000000000000000ull;   // a whole second
+    struct Case { uint64_t time; bool twoSeconds; bool want; };
+    const Case CASES[] = {
+        { STAMP,             false, true },
+        { STAMP + S - 1,     false, true },
+        { STAMP + S,         false, false },
+        { STAMP - 1,         false, false },
+        { STAMP + 2 * S - 1, true,  true },
+        { STAMP - 2 * S + 1, true,  true },
+        { STAMP + 2 * S,     true,  false },
+        { STAMP - 2 * S,     true,  false },
+    };
+    for (const Case &c : CASES)
+        EXPECT_EQ(CARRIES_STAMP(c.time, STAMP, c.twoSeconds), c.want) << (int64_t)(c.time - STAMP) << " " << c.twoSeconds;
+}
+
 } // namespace

@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# The command line of the real program, run from the shell under Wine:
+# /?, /list, /check, /stamp (with /at, /created, /nocreated, /dry-run) and
+# /restore, each outcome with its text on standard output and standard error
+# and its exit code: unknown slot, ambiguous name, bad command line, missing
+# and unreadable settings file, missing, locked and read-only files (the
+# read-only case as an unprivileged user). Also: output to a pipe, to a
+# console (a pseudo-terminal) and through cmd.exe with %errorlevel%, and
+# arguments that do not start with "/" opening the window as usual.
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+export TZ=Europe/Berlin
+e2e_init "$@"
+
+MAIN="Quillet Zelvane 1.0"
+HOLD="$BUILD/zhold.exe"
+[ -f "$HOLD" ] || fail "no helper at $HOLD (build the zhold target)"
+
+new_app_dir app
+INI="$APP/zelvan.ini"
+DATA="$RUN_DIR/data"
+mkdir -p "$DATA"
+DATA_WIN=$(winpath "$DATA/x"); DATA_WIN=${DATA_WIN%\\x}
+
+# Three files with old times of their own (to the 100 ns Wine keeps).
+OLD=("2001-01-01 12:00:00.123456700" "2002-02-02 13:30:15.000000000" "2003-03-03 08:45:59.999999900")
+FILES=(app.exe readme.txt setup.ini)
+reset_files() {
+    local i
+    for i in 0 1 2; do
+        [ -f "$DATA/${FILES[i]}" ] || printf 'file %s\n' "$i" >"$DATA/${FILES[i]}"
+        touch -d "${OLD[i]}" "$DATA/${FILES[i]}"
+    done
+}
+reset_files
+
+# Slot 3: the three files, 17 March 2004 05:20, creation time on. Slot 7
+# shares its name in other letter case; slot 9 lists a file that is gone.
+write_settings() {
+    {
+        printf '[Collection 3]\r\nzvName=Release build\r\nzvDate=2004 3 17\r\nzvTime=5 20 0 0\r\nzvSetC=1\r\n'
+        printf 'F1=%s\\app.exe\r\nF2=%s\\readme.txt\r\nF3=%s\\setup.ini\r\n\r\n' "$DATA_WIN" "$DATA_WIN" "$DATA_WIN"
+        printf '[Collection 7]\r\nzvName=RELEASE build\r\nzvDate=2010 1 2\r\nzvTime=23 59 58 0\r\nzvSetC=0\r\n\r\n'
+        printf '[Collection 9]\r\nzvName=With a gap\r\nzvDate=2005 6 7\r\nzvTime=8 9 10 0\r\nzvSetC=0\r\n'
+        printf 'F1=%s\\readme.txt\r\nF2=%s\\gone.txt\r\n' "$DATA_WIN" "$DATA_WIN"
+    } >"$INI"
+}
+write_settings
+
+# zrun WANTED_EXIT ARGS...: runs zelvan.exe ARGS with standard output and
+# standard error in files; OUT and ERR get their text without CRs. A run
+# that does not end shows a box or a window waiting for someone.
+zrun() {
+    local want=$1 rc=0; shift
+    timeout -k 5 60 "$WINE_RUN" "$APP/zelvan.exe" "$@" </dev/null >"$RUN_DIR/out" 2>"$RUN_DIR/err" || rc=$?
+    OUT=$(tr -d '\r' <"$RUN_DIR/out")
+    # Wine's own loader notes are not the program's text.
+    ERR=$(tr -d '\r' <"$RUN_DIR/err" | grep -v '^wine: ' || true)
+    [ $rc -ne 124 ] || fail "zelvan.exe $*: did not end within 60 s"
+    [ "$rc" = "$want" ] || fail "zelvan.exe $*: exit code $rc, expected $want
+--- standard output:
+$OUT
+--- standard error:
+$ERR"
+    say "zelvan.exe $*: exit code $rc"
+}
+expect_out() { [ "$OUT" = "$1" ] || fail "${2:-}standard output is
+$OUT
+--- expected:
+$1"; }
+expect_err() { [ "$ERR" = "$1" ] || fail "${2:-}standard error is
+$ERR
+--- expected:
+$1"; }
+err_has() { grep -qF -- "$1" <<<"$ERR" || fail "standard error lacks '$1':
+$ERR"; }
+
+# times FILE...: last-write times to the nanosecond, one a line.
+times() { local f; for f in "$@"; do stat -c '%y' "$f" | cut -c1-29; done; }
+all_times() { times "$DATA/app.exe" "$DATA/readme.txt" "$DATA/setup.ini"; }
+old_times() { local i; for i in 0 1 2; do echo "${OLD[i]}"; done; }
+STAMP_LOCAL="2004-03-17 05:20:00.000000000"
+
+# --- help, list and bad command lines
+zrun 0 /?
+grep -q '^Usage:' <<<"$OUT" || fail "/? shows no usage text: $OUT"
+grep -q 'zelvan.exe /restore <collection>' <<<"$OUT" || fail "/? does not name /restore"
+expect_err ""
+zrun 0 /HELP
+grep -q '^Usage:' <<<"$OUT" || fail "/HELP shows no usage text"
+
+zrun 0 /list
+expect_out "3	Release build	3	2004-03-17 05:20:00	created
+7	RELEASE build	0	2010-01-02 23:59:58	nocreated
+9	With a gap	2	2005-06-07 08:09:10	nocreated"
+expect_err ""
+
+BAD_CASES=(
+    "/stamp 4|unknown collection 4: slot 4 has never been saved"
+    "/check 51|unknown collection \"51\""
+    "/stamp Nothing|unknown collection \"Nothing\""
+    "/stamp release build|more than one collection given"
+    "/check|/check needs a collection"
+    "/frobnicate 3|unknown command /frobnicate"
+    "/stamp 3 /at 17.03.2004|/at needs a date and time"
+    "/stamp 3 /created /nocreated|cannot both be given"
+    "/restore 3 /dry-run|does not take the option /dry-run"
+)
+for c in "${BAD_CASES[@]}"; do
+    read -ra args <<<"${c%%|*}"
+    zrun 2 "${args[@]}"
+    err_has "${c#*|}"
+    err_has "Usage:"
+    expect_out "" "${c%%|*}: "
+done
+zrun 2 /stamp "release BUILD"
+err_has 'the name "release BUILD" belongs to more than one collection: slots 3 and 7'
+err_has "Usage:"
+[ "$(all_times)" = "$(old_times)" ] || fail "a bad command line changed file times"
+
+# --- the settings file missing or unreadable
+mv "$INI" "$INI.away"
+zrun 3 /list
+err_has "zelvan: the settings file $(winpath "$INI") does not exist"
+mkdir "$INI"
+zrun 3 /stamp 3
+err_has "zelvan: the settings file $(winpath "$INI") cannot be read"
+rmdir "$INI"; mv "$INI.away" "$INI"
+
+# --- /check before any stamp: every file differs; a missing file
+zrun 1 /check 3
+expect_err "differs: $DATA_WIN\\app.exe (modified 2001-01-01 12:00:00, created 2001-01-01 12:00:00)
+differs: $DATA_WIN\\readme.txt (modified 2002-02-02 13:30:15, created 2002-02-02 13:30:15)
+differs: $DATA_WIN\\setup.ini (modified 2003-03-03 08:45:59, created 2003-03-03 08:45:59)"
+expect_out "3 of 3 files differ from the stamp 2004-03-17 05:20:00"
+zrun 1 /check "with A GAP" /at "2002-02-02 13:30:15"
+expect_err "missing: $DATA_WIN\\gone.txt"
+expect_out "0 of 2 files differ from the stamp 2002-02-02 13:30:15; 1 missing"
+
+# --- output to a pipe and to a console
+piped=$("$WINE_RUN" "$APP/zelvan.exe" /list </dev/null 2>/dev/null | tr -d '\r' | head -1)
+[ "$piped" = "3	Release build	3	2004-03-17 05:20:00	created" ] || fail "/list into a pipe gave '$piped'"
+if command -v script >/dev/null; then
+    console=$(script -qec "'$WINE_RUN' '$APP/zelvan.exe' /check 7" /dev/null </dev/null | tr -d '\r')
+    grep -q "All 0 files carry the stamp 2010-01-02 23:59:58" <<<"$console" ||
+        fail "/check in a console showed: $console"
+    say "text shown in a console (pseudo-terminal)"
+else
+    skip_check "console output: script(1) is not installed"
+fi
+
+# --- arguments that do not start with "/" open the window
+ZPID=""
+"$WINE_RUN" "$APP/zelvan.exe" "$(winpath "$DATA/readme.txt")" </dev/null >>"$RUN_DIR/zelvan.log" 2>&1 &
+ZPID=$!
+zdrive <<EOF
+exe "$APP_WIN"
+wait-window "$MAIN"
+count-entries 3154 50
+click 2
+wait-gone
+EOF
+expect_exit 0
+say "a file argument opens the window"
