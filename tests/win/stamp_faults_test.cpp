@@ -159,7 +159,7 @@ TEST_F(StampFaults, EachFailureGivesOneMessageInListOrderAndNothingElseChanges)
     for (const auto &e : contents) SET_OLD_TIMES(folder + e.first);
     std::string settings = SLOT_SETTINGS({ok1, held, gone, sub, sub + "\\", long259, long260, long300, ok2, ok1});
     WRITE_BYTES(folder + "zelvan.ini", settings);
-    bool creationKept = CREATION_TIME_KEPT(folder);
+    bool creationKept = CREATION_TIME_KEPT(folder), watched = WATCH_SET_FILE_TIME();
     TREE before = SNAPSHOT(folder, false);
 
     START_MAIN_WINDOW(folder);
@@ -173,6 +173,7 @@ TEST_F(StampFaults, EachFailureGivesOneMessageInListOrderAndNothingElseChanges)
 
     HELD_FILE holder = HOLD_IN_CHILD(held);
     ASSERT_TRUE(DeleteFileA(gone.c_str()));
+    g_setFileTimeCalls.clear();
     STAMP_RUN({IDYES, IDOK, IDOK});
     RELEASE(holder);
 
@@ -203,15 +204,24 @@ TEST_F(StampFaults, EachFailureGivesOneMessageInListOrderAndNothingElseChanges)
             EXPECT_EQ(TICKS(is.write), TICKS(stamp)) << SHOW_ENTRY_TIMES(is);
             EXPECT_EQ(SHOW_TIME(LOCAL_OF(is.write)), SHOW_TIME(STAMP));
             EXPECT_EQ(TICKS(is.access), TICKS(was.access)) << SHOW_ENTRY_TIMES(is);
-            if (creationKept) {
-                EXPECT_EQ(TICKS(is.creation), TICKS(stamp)) << SHOW_ENTRY_TIMES(is);
-            }
+            if (creationKept) EXPECT_EQ(TICKS(is.creation), TICKS(stamp)) << SHOW_ENTRY_TIMES(is);
         } else {
             EXPECT_EQ(TICKS(is.write), TICKS(was.write)) << SHOW_ENTRY_TIMES(is);
             EXPECT_EQ(TICKS(is.creation), TICKS(was.creation)) << SHOW_ENTRY_TIMES(is);
             if (!accessMoves) {
                 EXPECT_EQ(TICKS(is.access), TICKS(was.access)) << SHOW_ENTRY_TIMES(is);
             }
+        }
+    }
+    // The creation time asked for, on any file system: one SetFileTime call
+    // for each stamped row (ok1 twice, the 259-character path, ok2), each
+    // with the stamp as creation and last-write time and no access time.
+    if (watched) {
+        EXPECT_EQ(g_setFileTimeCalls.size(), 4u);
+        for (const SET_FILE_TIME_CALL &call : g_setFileTimeCalls) {
+            EXPECT_TRUE(call.creationGiven && TICKS(call.creation) == TICKS(stamp)) << SHOW_TIME(call.creation);
+            EXPECT_TRUE(call.writeGiven && TICKS(call.write) == TICKS(stamp)) << SHOW_TIME(call.write);
+            EXPECT_FALSE(call.accessGiven) << SHOW_TIME(call.access);
         }
     }
     TREE contentsAfter = SNAPSHOT(folder, true);
@@ -231,6 +241,9 @@ TEST_F(StampFaults, EachFailureGivesOneMessageInListOrderAndNothingElseChanges)
     EXPECT_EQ(std::string(ROW_FIELD(g_fileRows[0], 4)), FILE_TIME_TEXT(stamp));
     EXPECT_EQ(std::string(ROW_FIELD(g_fileRows[1], 4)), FILE_TIME_TEXT(OLD.write));
     EXPECT_EQ(std::string(ROW_FIELD(g_fileRows[3], 4)), FILE_TIME_TEXT(stamp));
+    if (!watched && !creationKept)
+        GTEST_SKIP() << "the creation time was not checked: SetFileTime cannot be watched here and this file "
+                        "system does not keep a creation time";
 }
 
 // What the load and the stamp make of each long path, one at a time: every
@@ -240,9 +253,10 @@ TEST_F(StampFaults, LongPathsAreListedAndStampedUpTo259)
     std::string deep = DEEP_FOLDER();
     START_MAIN_WINDOW(folder, SLOT_SETTINGS({}).c_str());
     SET_STAMP_QUIETLY(STAMP, STAMP);
-    // stamped: 1 yes, 0 no, -1 the platform's choice (Windows refuses a
-    // 260-character path in its ANSI calls, Wine takes it); the program
-    // itself never passes a path longer than a row holds.
+    // stamped: 1 yes, 0 no, -1 as the platform's ANSI calls take the path
+    // (Windows refuses one of 260 characters, Wine takes it): stamped when
+    // GetFileAttributesA finds it, else skipped. The program itself never
+    // passes a path longer than a row holds.
     struct Case { size_t length; bool listed; int stamped; };
     const Case CASES[] = {{255, true, 1}, {256, true, 1}, {259, true, 1}, {260, false, -1}, {300, false, 0}};
     for (const Case &c : CASES) {
@@ -259,10 +273,9 @@ TEST_F(StampFaults, LongPathsAreListedAndStampedUpTo259)
         EXPECT_EQ(BOXES_SEEN(), std::vector<std::string>{});
         TREE now = SNAPSHOT(deep, false);
         bool untouched = TICKS(now[name].write) == TICKS(OLD.write);
-        if (c.stamped >= 0) {
-            EXPECT_EQ(stamped != 0, c.stamped == 1);
-            EXPECT_EQ(untouched, c.stamped == 0);
-        }
+        int expected = c.stamped >= 0 ? c.stamped : GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+        EXPECT_EQ(stamped != 0, expected == 1);
+        EXPECT_EQ(untouched, expected == 0);
         std::printf("[ outcome  ] a path of %zu characters: %s, %s\n", c.length, c.listed ? "listed" : "not listed",
                     stamped ? "stamped" : "skipped without a message");
     }

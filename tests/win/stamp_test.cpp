@@ -263,21 +263,43 @@ TEST_F(StampTest, WriteTimeBecomesTheStampAndAccessTimeStays)
     }
 }
 
+// What each stamp asks of SetFileTime: the stamp as last-write time, as
+// creation time only with the option, the last-access time never.
+void EXPECT_CALL_ASKS(const SET_FILE_TIME_CALL &call, const FILETIME &stamp, bool creation)
+{
+    EXPECT_TRUE(call.writeGiven);
+    EXPECT_EQ(TICKS(call.write), TICKS(stamp)) << SHOW_TIME(call.write);
+    EXPECT_FALSE(call.accessGiven) << SHOW_TIME(call.access);
+    EXPECT_EQ(call.creationGiven, creation) << SHOW_TIME(call.creation);
+    if (creation) EXPECT_EQ(TICKS(call.creation), TICKS(stamp)) << SHOW_TIME(call.creation);
+}
+
+// The times asked for are checked through SetFileTime's arguments on any
+// file system, the times kept where the file system keeps a creation time.
 TEST_F(StampTest, CreationTimeOnlyWithTheOption)
 {
-    if (!CREATION_TIME_KEPT(folder))
-        GTEST_SKIP() << "this file system does not keep a creation time set by SetFileTime (Wine on ext4)";
+    bool watched = WATCH_SET_FILE_TIME(), kept = CREATION_TIME_KEPT(folder);
+    if (!watched && !kept)
+        GTEST_SKIP() << "SetFileTime cannot be watched here and this file system does not keep a creation time";
+    FILETIME stamp = {};
+    ASSERT_NE(LOCAL_STAMP_TO_FILETIME(STORED_STAMP, stamp), 0);
     std::vector<std::string> files = MAKE_FILES({"a.txt", "b.bin"});
     OPEN_SLOT(SLOT_SETTINGS(files));
     for (int check : {BST_CHECKED, BST_UNCHECKED}) {
         SCOPED_TRACE(check);
         RESET_TIMES(files);
         SET_CHECK_QUIETLY(check);
+        g_setFileTimeCalls.clear();
         STAMP({IDYES});
-        for (const std::string &f : files) {
-            FILE_TIMES t = READ_TIMES(f);
-            EXPECT_EQ(TICKS(t.creation), check == BST_CHECKED ? TICKS(t.write) : TICKS(OLD.creation)) << f;
+        if (watched) {
+            ASSERT_EQ(g_setFileTimeCalls.size(), files.size());
+            for (const SET_FILE_TIME_CALL &call : g_setFileTimeCalls) EXPECT_CALL_ASKS(call, stamp, check == BST_CHECKED);
         }
+        if (kept)
+            for (const std::string &f : files) {
+                FILE_TIMES t = READ_TIMES(f);
+                EXPECT_EQ(TICKS(t.creation), check == BST_CHECKED ? TICKS(t.write) : TICKS(OLD.creation)) << f;
+            }
     }
 }
 
@@ -492,8 +514,11 @@ TEST_F(StampTest, PickersAreReadForEveryFile)
 
 TEST_F(StampTest, CheckBoxIsReadOnceForTheWholeRun)
 {
-    if (!CREATION_TIME_KEPT(folder))
-        GTEST_SKIP() << "this file system does not keep a creation time set by SetFileTime (Wine on ext4)";
+    bool watched = WATCH_SET_FILE_TIME(), kept = CREATION_TIME_KEPT(folder);
+    if (!watched && !kept)
+        GTEST_SKIP() << "SetFileTime cannot be watched here and this file system does not keep a creation time";
+    FILETIME stamp = {};
+    ASSERT_NE(LOCAL_STAMP_TO_FILETIME(STORED_STAMP, stamp), 0);
     std::vector<std::string> files = MAKE_FILES({"a.txt", "held.txt", "c.txt"});
     OPEN_SLOT(SLOT_SETTINGS(files));
     for (int check : {BST_CHECKED, BST_UNCHECKED}) {
@@ -504,10 +529,18 @@ TEST_F(StampTest, CheckBoxIsReadOnceForTheWholeRun)
             if (m.caption == ACTIVE) SET_CHECK_QUIETLY(check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
         };
         HELD_FILE held = HOLD_HERE(files[1]);
+        g_setFileTimeCalls.clear();
         STAMP({IDYES, IDOK});
         RELEASE(held);
-        FILE_TIMES last = READ_TIMES(files[2]);
-        EXPECT_EQ(TICKS(last.creation), check == BST_CHECKED ? TICKS(last.write) : TICKS(OLD.creation));
+        if (watched) {
+            // The held file never gets as far as SetFileTime.
+            ASSERT_EQ(g_setFileTimeCalls.size(), 2u);
+            for (const SET_FILE_TIME_CALL &call : g_setFileTimeCalls) EXPECT_CALL_ASKS(call, stamp, check == BST_CHECKED);
+        }
+        if (kept) {
+            FILE_TIMES last = READ_TIMES(files[2]);
+            EXPECT_EQ(TICKS(last.creation), check == BST_CHECKED ? TICKS(last.write) : TICKS(OLD.creation));
+        }
     }
 }
 

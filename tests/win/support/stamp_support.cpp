@@ -1,8 +1,10 @@
 #include "stamp_support.h"
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <cstring>
 
 std::vector<BOX_MOMENT> g_boxMoments;
+std::vector<SET_FILE_TIME_CALL> g_setFileTimeCalls;
 std::function<void(const BOX_MOMENT &)> g_whileBoxOpen;
 
 namespace {
@@ -46,7 +48,62 @@ std::string UNIQUE_NAME(const char *what)
     return name;
 }
 
+typedef BOOL(WINAPI *SET_FILE_TIME_FN)(HANDLE, const FILETIME *, const FILETIME *, const FILETIME *);
+SET_FILE_TIME_FN g_realSetFileTime;
+
+bool GIVEN(const FILETIME *t, FILETIME &kept)
+{
+    kept = t ? *t : FILETIME{0, 0};
+    return t && (t->dwLowDateTime || t->dwHighDateTime);
+}
+
+BOOL WINAPI RECORDING_SET_FILE_TIME(HANDLE file, const FILETIME *creation, const FILETIME *access, const FILETIME *write)
+{
+    SET_FILE_TIME_CALL call = {};
+    call.creationGiven = GIVEN(creation, call.creation);
+    call.accessGiven = GIVEN(access, call.access);
+    call.writeGiven = GIVEN(write, call.write);
+    call.result = g_realSetFileTime(file, creation, access, write);
+    g_setFileTimeCalls.push_back(call);
+    return call.result;
+}
+
+// The import table of this program's own module: every call the program
+// (and the engine linked into it) makes to SetFileTime goes through the one
+// slot found here.
+void **IMPORT_SLOT(HMODULE module, const char *function)
+{
+    BYTE *base = (BYTE *)module;
+    IMAGE_NT_HEADERS *nt = (IMAGE_NT_HEADERS *)(base + ((IMAGE_DOS_HEADER *)base)->e_lfanew);
+    IMAGE_DATA_DIRECTORY dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (!dir.VirtualAddress) return nullptr;
+    for (IMAGE_IMPORT_DESCRIPTOR *d = (IMAGE_IMPORT_DESCRIPTOR *)(base + dir.VirtualAddress); d->Name; d++) {
+        IMAGE_THUNK_DATA *names = (IMAGE_THUNK_DATA *)(base + (d->OriginalFirstThunk ? d->OriginalFirstThunk : d->FirstThunk));
+        IMAGE_THUNK_DATA *slots = (IMAGE_THUNK_DATA *)(base + d->FirstThunk);
+        for (; names->u1.AddressOfData; names++, slots++) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+            IMAGE_IMPORT_BY_NAME *byName = (IMAGE_IMPORT_BY_NAME *)(base + names->u1.AddressOfData);
+            if (strcmp((const char *)byName->Name, function) == 0) return (void **)&slots->u1.Function;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
+
+bool WATCH_SET_FILE_TIME()
+{
+    g_setFileTimeCalls.clear();
+    if (g_realSetFileTime) return true;
+    void **slot = IMPORT_SLOT(GetModuleHandleA(nullptr), "SetFileTime");
+    if (!slot) return false;
+    DWORD was = 0;
+    if (!VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &was)) return false;
+    g_realSetFileTime = (SET_FILE_TIME_FN)*slot;
+    *slot = (void *)RECORDING_SET_FILE_TIME;
+    VirtualProtect(slot, sizeof *slot, was, &was);
+    return true;
+}
 
 FILETIME UTC_FILETIME(int year, int month, int day, int hour, int minute, int second)
 {

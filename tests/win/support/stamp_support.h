@@ -1,4 +1,5 @@
 // For the stamping tests: file times set and read back through the platform,
+// the arguments of every SetFileTime call (an import-table hook),
 // the probe for a file system that keeps creation times, settings text for a
 // slot of given files, files held open by this process or by a child, and a
 // second message-box hook that lets a test act while a box is open.
@@ -82,6 +83,21 @@ extern const char ACTIVE[];
 std::string BOX(const std::string &caption, const std::string &text);
 std::string FAILURE_BOX(const std::string &path);
 std::vector<std::string> BOXES_SEEN();
+
+// SetFileTime's arguments as every call in this program passed them, so the
+// times asked for can be checked on any file system (ext4 under Wine keeps
+// no creation time). A time passed as NULL or as a zero FILETIME leaves that
+// time unchanged; both read here as `given` false.
+struct SET_FILE_TIME_CALL {
+    bool creationGiven, accessGiven, writeGiven;
+    FILETIME creation, access, write;
+    BOOL result;
+};
+extern std::vector<SET_FILE_TIME_CALL> g_setFileTimeCalls;
+// Puts a recording hook into this program's import table entry for
+// SetFileTime (once) and empties the record; false when the program does not
+// import SetFileTime by name, and nothing is recorded then.
+bool WATCH_SET_FILE_TIME();
 
 // Times every test file starts with, far from any stamp used here.
 extern const FILE_TIMES OLD;
