@@ -303,13 +303,6 @@ CLI_COLLECTION COLLECTION_FOR_REQUEST(const INI_FILE &ini, int n, const CLI_REQU
     return c;
 }
 
-bool CARRIES_STAMP(uint64_t fileTime, uint64_t stamp, bool twoSecondSteps)
-{
-    const uint64_t SECOND = 10000000;
-    if (twoSecondSteps) return (fileTime > stamp ? fileTime - stamp : stamp - fileTime) < 2 * SECOND;
-    return fileTime / SECOND == stamp / SECOND;
-}
-
 std::string LIST_LINE(const INI_FILE &ini, int n)
 {
     CLI_COLLECTION c = COLLECTION_FOR_REQUEST(ini, n, CLI_REQUEST());
@@ -319,10 +312,11 @@ std::string LIST_LINE(const INI_FILE &ini, int n)
            (c.setCreated == 1 ? "created" : "nocreated");
 }
 
-std::string STAMP_SUMMARY(int64_t stamped, int64_t total, int64_t failed, int64_t missing, bool dryRun)
+std::string STAMP_SUMMARY(int64_t stamped, int64_t total, int64_t failed, int64_t held, int64_t missing, bool dryRun)
 {
     std::string s = (dryRun ? "Would stamp " : "Stamped ") + PLAIN_FORM(stamped) + " of " + FILES(total);
     if (failed) s += "; " + PLAIN_FORM(failed) + " could not be changed";
+    if (held) s += "; " + PLAIN_FORM(held) + (held == 1 ? " holds" : " hold") + " another time than the one chosen";
     if (missing) s += "; " + PLAIN_FORM(missing) + " missing";
     if (dryRun) s += " (dry run: nothing was changed)";
     return s;
@@ -337,11 +331,13 @@ std::string CHECK_SUMMARY(int64_t differing, int64_t total, int64_t missing, con
     return s;
 }
 
-std::string RESTORE_SUMMARY(int64_t restored, int64_t total, int64_t changed, int64_t failed, int64_t missing)
+std::string RESTORE_SUMMARY(int64_t restored, int64_t total, int64_t changed, int64_t failed, int64_t missing,
+                            int64_t damaged)
 {
     std::string s = "Restored " + PLAIN_FORM(restored) + " of " + FILES(total);
     if (changed) s += "; " + PLAIN_FORM(changed) + " changed since the stamp, left as " + (changed == 1 ? "it is" : "they are");
     if (failed) s += "; " + PLAIN_FORM(failed) + " could not be changed";
     if (missing) s += "; " + PLAIN_FORM(missing) + " missing";
+    if (damaged) s += "; " + PLAIN_FORM(damaged) + (damaged == 1 ? " damaged entry" : " damaged entries") + " left alone";
     return s;
 }

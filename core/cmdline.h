@@ -69,15 +69,12 @@ struct CLI_COLLECTION {
 // Reads slot n, then lets /at, /created and /nocreated replace what is saved.
 CLI_COLLECTION COLLECTION_FOR_REQUEST(const INI_FILE &ini, int n, const CLI_REQUEST &request);
 
-// Whether a file time (100 ns units, UTC) carries a stamp: the same whole
-// second, as a stamp sets it, or within 2 seconds on a file system that keeps
-// times in 2-second steps.
-bool CARRIES_STAMP(uint64_t fileTime, uint64_t stamp, bool twoSecondSteps);
-
 // One line of /list: slot, name, files, date and time, option, tab-separated.
 std::string LIST_LINE(const INI_FILE &ini, int n);
 
 // Closing summaries. "Stamped 118 of 120 files; 2 could not be changed".
-std::string STAMP_SUMMARY(int64_t stamped, int64_t total, int64_t failed, int64_t missing, bool dryRun);
+// Files kept at another time than the stamp (held) count as stamped.
+std::string STAMP_SUMMARY(int64_t stamped, int64_t total, int64_t failed, int64_t held, int64_t missing, bool dryRun);
 std::string CHECK_SUMMARY(int64_t differing, int64_t total, int64_t missing, const std::string &stamp);
-std::string RESTORE_SUMMARY(int64_t restored, int64_t total, int64_t changed, int64_t failed, int64_t missing);
+std::string RESTORE_SUMMARY(int64_t restored, int64_t total, int64_t changed, int64_t failed, int64_t missing,
+                            int64_t damaged);

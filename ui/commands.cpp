@@ -7,6 +7,7 @@
 #include "filelist.h"
 #include "filerow_win.h"
 #include "numtext.h"
+#include "restore.h"
 #include "stamp.h"
 #include <vector>
 
@@ -76,29 +77,42 @@ void RESOLVE_FILES(const std::vector<std::string> &stored, std::vector<std::stri
     RESET_FILE_LIST();
 }
 
-// Whether the volume of a path keeps file times in 2-second steps (the FAT
-// family); asked once per volume.
-bool TWO_SECOND_VOLUME(const std::string &path)
-{
-    static std::string lastRoot;
-    static bool lastAnswer;
-    char root[MAX_PATH] = "";
-    if (!GetVolumePathNameA(path.c_str(), root, sizeof root)) return false;
-    if (lastRoot == root) return lastAnswer;
-    char fs[MAX_PATH] = "";
-    lastAnswer = GetVolumeInformationA(root, nullptr, 0, nullptr, nullptr, nullptr, fs, sizeof fs) &&
-                 _strnicmp(fs, "FAT", 3) == 0;
-    lastRoot = root;
-    return lastAnswer;
-}
-
-// The volume is asked only about a time that misses the stamp's second by
-// less than 2 seconds, the one case its answer changes.
+// A file time carries the stamp as "Select the files changed since the
+// stamp" compares: the same second, or within 2 seconds where the file
+// system keeps 2-second times. The volume is asked only about a time that
+// misses the second by less than that, the one case its answer changes.
 bool TIME_CARRIES_STAMP(const std::string &path, const FILETIME &ft, uint64_t stamp)
 {
     uint64_t t = FILETIME_VALUE(ft);
-    if (CARRIES_STAMP(t, stamp, false)) return true;
-    return CARRIES_STAMP(t, stamp, true) && TWO_SECOND_VOLUME(path);
+    if (MATCHES_STAMP(t, stamp, false)) return true;
+    return MATCHES_STAMP(t, stamp, true) && TWO_SECOND_TIMES(path);
+}
+
+// The stamp of a run: the collection's (or the one given), or, for a section
+// without a date, the current time as the window would show it.
+SYSTEMTIME RUN_STAMP_TIME(const CLI_COLLECTION &c)
+{
+    SYSTEMTIME local = TO_SYSTEMTIME(c.time);
+    if (!c.hasTime) GetLocalTime(&local);
+    local.wMilliseconds = 0;
+    local.wDayOfWeek = 0;
+    return local;
+}
+
+// Whether a stamp could open the file as it does: for reading and writing,
+// shared with nobody. A dry run changes nothing, so it only tries the open.
+bool OPENS_FOR_STAMPING(const std::string &path)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+}
+
+void REPORT_REFUSED(const std::string &path)
+{
+    PRINT_ERR("Could not set date and time to " + path);
 }
 
 // Resolves the argument to a saved collection; 0 and the exit code set when
@@ -157,6 +171,31 @@ int32_t RUN_CHECK(const CLI_REQUEST &request)
     return differing || !missing.empty() ? EXIT_SOME_FAILED : EXIT_DONE;
 }
 
+// What a stamp would do to each file, without touching one: the files whose
+// times would change on standard output, those it could not open on
+// standard error.
+int32_t DRY_RUN(const CLI_COLLECTION &c, const std::vector<std::string> &found, int64_t missing, uint64_t stamp)
+{
+    int64_t refused = 0;
+    std::string to = STAMP_TEXT(c.time);
+    for (const std::string &path : found) {
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) || !OPENS_FOR_STAMPING(path)) {
+            refused++;
+            REPORT_REFUSED(path);
+            continue;
+        }
+        std::string change;
+        if (!TIME_CARRIES_STAMP(path, data.ftLastWriteTime, stamp))
+            change = "modified " + LOCAL_TEXT(data.ftLastWriteTime) + " -> " + to;
+        if (c.setCreated == 1 && !TIME_CARRIES_STAMP(path, data.ftCreationTime, stamp))
+            change += (change.empty() ? "" : ", ") + std::string("created ") + LOCAL_TEXT(data.ftCreationTime) + " -> " + to;
+        if (!change.empty()) PRINT_OUT("would change: " + path + " (" + change + ")");
+    }
+    PRINT_OUT(STAMP_SUMMARY((int64_t)found.size() - refused, (int64_t)c.paths.size(), refused, 0, missing, true));
+    return refused || missing ? EXIT_SOME_FAILED : EXIT_DONE;
+}
+
 int32_t RUN_STAMP(const CLI_REQUEST &request)
 {
     INI_FILE ini;
@@ -164,8 +203,53 @@ int32_t RUN_STAMP(const CLI_REQUEST &request)
     int32_t code = EXIT_DONE;
     int slot = RESOLVED_SLOT(ini, request, code);
     if (!slot) return code;
-    PRINT_ERR("zelvan: /stamp is not available yet");
-    return EXIT_BAD_COMMAND;
+    CLI_COLLECTION c = COLLECTION_FOR_REQUEST(ini, slot, request);
+    SYSTEMTIME local = RUN_STAMP_TIME(c);
+    c.time.year = local.wYear; c.time.month = local.wMonth; c.time.day = local.wDay;
+    c.time.hour = local.wHour; c.time.minute = local.wMinute; c.time.second = local.wSecond;
+    FILETIME stampFt = {};
+    if (!LOCAL_STAMP_TO_FILETIME(local, stampFt))
+        return BAD_COMMAND("the stamp " + STAMP_TEXT(c.time) + " cannot be turned into a file time");
+
+    std::vector<std::string> found, missing;
+    RESOLVE_FILES(c.paths, found, missing);
+    for (const std::string &path : missing) PRINT_ERR("missing: " + path);
+    if (request.dryRun) return DRY_RUN(c, found, (int64_t)missing.size(), FILETIME_VALUE(stampFt));
+
+    STAMP_TOTALS totals = {};
+    // As in the window, a collection with no file on disk stamps nothing,
+    // and so keeps the restore point of its last real stamp.
+    if (!found.empty()) {
+        std::string restorePath = RESTORE_FILE_PATH(g_settingsPath);
+        STAMP_CALLBACKS callbacks;
+        callbacks.beforeFirst = [&](const std::vector<std::string> &paths) {
+            if (WRITE_RESTORE_POINT(restorePath, slot - 1, paths, stampFt, c.setCreated)) return true;
+            PRINT_ERR("zelvan: the restore point cannot be written to " + restorePath + "; nothing was stamped");
+            return false;
+        };
+        callbacks.refused = [](size_t, const std::string &path, SYSTEMTIME &) { REPORT_REFUSED(path); };
+        callbacks.setOther = [](size_t, const std::string &path, const FILETIME &held) {
+            PRINT_ERR(path + " was stamped as " + LOCAL_TEXT(held));
+        };
+        totals = STAMP_FILES(found, local, c.setCreated, callbacks);
+        if (!totals.started) return EXIT_UNREADABLE;
+    }
+    int64_t gone = (int64_t)(missing.size() + totals.missing);
+    PRINT_OUT(STAMP_SUMMARY((int64_t)(totals.set + totals.setOther), (int64_t)c.paths.size(), (int64_t)totals.refused,
+                            (int64_t)totals.setOther, gone, false));
+    return totals.refused || totals.setOther || gone ? EXIT_SOME_FAILED : EXIT_DONE;
+}
+
+void REPORT_RESTORE_EVENT(const RESTORE_EVENT &e, const std::string &restorePath)
+{
+    switch (e.outcome) {
+    case RESTORE_DONE:
+    case RESTORE_ALREADY_OLD: break;
+    case RESTORE_CHANGED:     PRINT_ERR("changed since the stamp; left as it is: " + e.path); break;
+    case RESTORE_MISSING:     PRINT_ERR("missing: " + e.path); break;
+    case RESTORE_REFUSED:     REPORT_REFUSED(e.path); break;
+    case RESTORE_DAMAGED:     PRINT_ERR("damaged entry in " + restorePath + ": " + e.detail); break;
+    }
 }
 
 int32_t RUN_RESTORE(const CLI_REQUEST &request)
@@ -175,8 +259,22 @@ int32_t RUN_RESTORE(const CLI_REQUEST &request)
     int32_t code = EXIT_DONE;
     int slot = RESOLVED_SLOT(ini, request, code);
     if (!slot) return code;
-    PRINT_ERR("zelvan: /restore is not available yet");
-    return EXIT_BAD_COMMAND;
+
+    std::string restorePath = RESTORE_FILE_PATH(g_settingsPath);
+    RESTORE_TOTALS totals = {};
+    int32_t result = RESTORE_COLLECTION_TIMES(
+        restorePath, slot - 1, [&](const RESTORE_EVENT &e) { REPORT_RESTORE_EVENT(e, restorePath); }, totals);
+    if (result == RESTORE_UNREADABLE) {
+        PRINT_ERR("zelvan: the restore file " + restorePath + " cannot be read");
+        return EXIT_UNREADABLE;
+    }
+    if (result == RESTORE_NO_POINT) {
+        PRINT_ERR("zelvan: collection " + PLAIN_FORM(slot) + " has no restore point in " + restorePath);
+        return EXIT_UNREADABLE;
+    }
+    PRINT_OUT(RESTORE_SUMMARY((int64_t)(totals.done + totals.alreadyOld), (int64_t)totals.entries, (int64_t)totals.changed,
+                              (int64_t)totals.refused, (int64_t)totals.missing, (int64_t)totals.damaged));
+    return result == RESTORE_ALL_BACK ? EXIT_DONE : EXIT_SOME_FAILED;
 }
 
 } // namespace

@@ -155,9 +155,133 @@ ZPID=$!
 zdrive <<EOF
 exe "$APP_WIN"
 wait-window "$MAIN"
-count-entries 3154 50
-click 2
+count-entries IDC_COLLECTIONS 50
+click IDCANCEL
 wait-gone
 EOF
 expect_exit 0
 say "a file argument opens the window"
+[ "$(all_times)" = "$(old_times)" ] || fail "the runs so far changed file times"
+
+# --- /stamp /dry-run changes nothing and says what would change
+cp "$INI" "$RUN_DIR/settings.before"
+zrun 0 /stamp 3 /dry-run
+expect_out "would change: $DATA_WIN\\app.exe (modified 2001-01-01 12:00:00 -> 2004-03-17 05:20:00, created 2001-01-01 12:00:00 -> 2004-03-17 05:20:00)
+would change: $DATA_WIN\\readme.txt (modified 2002-02-02 13:30:15 -> 2004-03-17 05:20:00, created 2002-02-02 13:30:15 -> 2004-03-17 05:20:00)
+would change: $DATA_WIN\\setup.ini (modified 2003-03-03 08:45:59 -> 2004-03-17 05:20:00, created 2003-03-03 08:45:59 -> 2004-03-17 05:20:00)
+Would stamp 3 of 3 files (dry run: nothing was changed)"
+expect_err ""
+[ "$(all_times)" = "$(old_times)" ] || fail "/dry-run changed file times"
+[ ! -e "$APP/zelvan.restore" ] || fail "/dry-run wrote a restore point"
+
+# --- /stamp: the saved date, time and option; the restore point first
+zrun 0 /stamp 3
+expect_out "Stamped 3 of 3 files"
+expect_err ""
+[ "$(all_times)" = "$(printf '%s\n' "$STAMP_LOCAL" "$STAMP_LOCAL" "$STAMP_LOCAL")" ] ||
+    fail "after /stamp 3 the files' times are
+$(all_times)"
+grep -q '^\[Collection 3\]' "$APP/zelvan.restore" 2>/dev/null || fail "no restore point for collection 3 beside the settings file"
+cmp -s "$INI" "$RUN_DIR/settings.before" || fail "/stamp changed the settings file"
+say "the three files carry 17 March 2004 05:20 local"
+zrun 0 /check 3
+expect_out "All 3 files carry the stamp 2004-03-17 05:20:00"
+expect_err ""
+zrun 0 /stamp 3 /dry-run
+expect_out "Would stamp 3 of 3 files (dry run: nothing was changed)"
+
+# --- /check after editing one file; /restore leaves that one alone
+printf 'edited\n' >>"$DATA/readme.txt"
+edited=$(times "$DATA/readme.txt")
+zrun 1 /check 3
+grep -q "^differs: $(sed 's/[\\.]/\\&/g' <<<"$DATA_WIN")\\\\readme\.txt (modified " <<<"$ERR" || fail "/check does not name the edited file: $ERR"
+[ "$(wc -l <<<"$ERR")" = 1 ] || fail "/check names more than the edited file: $ERR"
+expect_out "1 of 3 files differs from the stamp 2004-03-17 05:20:00"
+zrun 1 /restore 3
+expect_err "changed since the stamp; left as it is: $DATA_WIN\\readme.txt"
+expect_out "Restored 2 of 3 files; 1 changed since the stamp, left as it is"
+[ "$(all_times)" = "$(printf '%s\n' "${OLD[0]}" "$edited" "${OLD[2]}")" ] || fail "after /restore 3 the times are
+$(all_times)"
+say "/restore put back the old times to the 100 ns and left the edited file alone"
+zrun 1 /restore 3
+expect_out "Restored 2 of 3 files; 1 changed since the stamp, left as it is"
+[ "$(all_times)" = "$(printf '%s\n' "${OLD[0]}" "$edited" "${OLD[2]}")" ] || fail "a second /restore changed times"
+reset_files
+zrun 3 /restore 7
+err_has "zelvan: collection 7 has no restore point in $(winpath "$APP/zelvan.restore")"
+
+# --- /at and /nocreated replace the saved stamp for one run, saving nothing
+zrun 0 /stamp 3 /at 2010-05-06 07:08:09 /nocreated
+expect_out "Stamped 3 of 3 files"
+[ "$(times "$DATA/app.exe")" = "2010-05-06 07:08:09.000000000" ] || fail "/at: app.exe is $(times "$DATA/app.exe")"
+cmp -s "$INI" "$RUN_DIR/settings.before" || fail "/at changed the settings file"
+zrun 0 /check 3 /at "2010-05-06 07:08:09" /nocreated
+zrun 1 /check 3
+reset_files
+
+# --- a locked file: reported, the others stamped
+mkfifo "$RUN_DIR/hold.in"
+"$WINE_RUN" "$HOLD" "$(winpath "$DATA/setup.ini")" <"$RUN_DIR/hold.in" >"$RUN_DIR/hold.out" 2>&1 &
+HOLD_PID=$!
+exec 3>"$RUN_DIR/hold.in"
+for _ in $(seq 100); do grep -q held "$RUN_DIR/hold.out" && break; sleep 0.1; done
+grep -q held "$RUN_DIR/hold.out" || fail "the helper could not hold setup.ini: $(cat "$RUN_DIR/hold.out")"
+zrun 1 /stamp 3
+expect_err "Could not set date and time to $DATA_WIN\\setup.ini"
+expect_out "Stamped 2 of 3 files; 1 could not be changed"
+zrun 1 /stamp 3 /dry-run
+expect_err "Could not set date and time to $DATA_WIN\\setup.ini"
+expect_out "Would stamp 2 of 3 files; 1 could not be changed (dry run: nothing was changed)"
+# cmd.exe sees the exit code
+out=$(cd "$APP" && timeout 60 "$WINE_RUN" cmd /c "zelvan.exe /stamp 3 & echo %errorlevel%" </dev/null 2>/dev/null | tr -d '\r')
+[ "$(tail -1 <<<"$out")" = 1 ] || fail "cmd /c ... & echo %errorlevel% with a locked file printed: $out"
+exec 3>&-
+wait $HOLD_PID
+[ "$(times "$DATA/setup.ini")" = "${OLD[2]}" ] || fail "the locked file's time changed: $(times "$DATA/setup.ini")"
+say "a locked file is reported and keeps its time; the others are stamped"
+out=$(cd "$APP" && timeout 60 "$WINE_RUN" cmd /c "zelvan.exe /stamp 3 & echo %errorlevel%" </dev/null 2>/dev/null | tr -d '\r')
+[ "$out" = "Stamped 3 of 3 files
+0" ] || fail "cmd /c \"zelvan.exe /stamp 3 & echo %errorlevel%\" printed: $out"
+say "cmd.exe: the summary, then %errorlevel% 0"
+reset_files
+
+# --- a missing file
+zrun 1 /stamp 9
+expect_err "missing: $DATA_WIN\\gone.txt"
+expect_out "Stamped 1 of 2 files; 1 missing"
+reset_files
+
+# --- the restore file cannot be read or written
+rm -f "$APP/zelvan.restore"; mkdir "$APP/zelvan.restore"
+zrun 3 /stamp 3
+err_has "zelvan: the restore point cannot be written to $(winpath "$APP/zelvan.restore"); nothing was stamped"
+[ "$(all_times)" = "$(old_times)" ] || fail "files were stamped without a restore point"
+zrun 3 /restore 3
+err_has "zelvan: the restore file $(winpath "$APP/zelvan.restore") cannot be read"
+rmdir "$APP/zelvan.restore"
+
+# --- the window and the command line give the same times on disk
+reset_files
+start_zelvan
+zdrive <<EOF
+exe "$APP_WIN"
+wait-window "$MAIN"
+select IDC_COLLECTIONS 2
+text IDC_NAME "Release build"
+count-rows IDC_FILE_LIST 3
+click IDC_STAMP
+answer-box "Tevo Zelvane message" "Set given date and time to the file(s) in selected collection?" yes yes,no
+count-rows IDC_FILE_LIST 3
+click IDCANCEL
+wait-gone
+EOF
+expect_exit 0
+from_window=$(all_times; zdrive file-times "$DATA_WIN\\app.exe" ";" file-times "$DATA_WIN\\readme.txt" ";" file-times "$DATA_WIN\\setup.ini")
+reset_files
+zrun 0 /stamp 3
+from_command=$(all_times; zdrive file-times "$DATA_WIN\\app.exe" ";" file-times "$DATA_WIN\\readme.txt" ";" file-times "$DATA_WIN\\setup.ini")
+[ "$from_window" = "$from_command" ] || fail "stamped from the window:
+$from_window
+--- from the command line:
+$from_command"
+say "the window and /stamp give the same times:"; sed 's/^/     /' <<<"$from_command"

@@ -276,37 +276,22 @@ TEST(CommandLine, RequestReplacesTheSavedStamp)
 
 TEST(CommandLine, Summaries)
 {
-    EXPECT_EQ(STAMP_SUMMARY(118, 120, 2, 0, false), "Stamped 118 of 120 files; 2 could not be changed");
-    EXPECT_EQ(STAMP_SUMMARY(120, 120, 0, 0, false), "Stamped 120 of 120 files");
-    EXPECT_EQ(STAMP_SUMMARY(1, 1, 0, 0, false), "Stamped 1 of 1 file");
-    EXPECT_EQ(STAMP_SUMMARY(0, 0, 0, 0, false), "Stamped 0 of 0 files");
-    EXPECT_EQ(STAMP_SUMMARY(7, 10, 2, 1, false), "Stamped 7 of 10 files; 2 could not be changed; 1 missing");
-    EXPECT_EQ(STAMP_SUMMARY(9, 10, 0, 1, true), "Would stamp 9 of 10 files; 1 missing (dry run: nothing was changed)");
+    EXPECT_EQ(STAMP_SUMMARY(118, 120, 2, 0, 0, false), "Stamped 118 of 120 files; 2 could not be changed");
+    EXPECT_EQ(STAMP_SUMMARY(120, 120, 0, 0, 0, false), "Stamped 120 of 120 files");
+    EXPECT_EQ(STAMP_SUMMARY(1, 1, 0, 0, 0, false), "Stamped 1 of 1 file");
+    EXPECT_EQ(STAMP_SUMMARY(0, 0, 0, 0, 0, false), "Stamped 0 of 0 files");
+    EXPECT_EQ(STAMP_SUMMARY(7, 10, 2, 0, 1, false), "Stamped 7 of 10 files; 2 could not be changed; 1 missing");
+    EXPECT_EQ(STAMP_SUMMARY(3, 3, 0, 1, 0, false), "Stamped 3 of 3 files; 1 holds another time than the one chosen");
+    EXPECT_EQ(STAMP_SUMMARY(9, 10, 0, 0, 1, true), "Would stamp 9 of 10 files; 1 missing (dry run: nothing was changed)");
     EXPECT_EQ(CHECK_SUMMARY(0, 3, 0, "2004-03-17 05:20:00"), "All 3 files carry the stamp 2004-03-17 05:20:00");
     EXPECT_EQ(CHECK_SUMMARY(1, 3, 0, "2004-03-17 05:20:00"), "1 of 3 files differs from the stamp 2004-03-17 05:20:00");
     EXPECT_EQ(CHECK_SUMMARY(2, 3, 1, "2004-03-17 05:20:00"),
               "2 of 3 files differ from the stamp 2004-03-17 05:20:00; 1 missing");
-    EXPECT_EQ(RESTORE_SUMMARY(5, 5, 0, 0, 0), "Restored 5 of 5 files");
-    EXPECT_EQ(RESTORE_SUMMARY(2, 5, 1, 1, 1),
+    EXPECT_EQ(RESTORE_SUMMARY(5, 5, 0, 0, 0, 0), "Restored 5 of 5 files");
+    EXPECT_EQ(RESTORE_SUMMARY(2, 5, 1, 1, 1, 0),
               "Restored 2 of 5 files; 1 changed since the stamp, left as it is; 1 could not be changed; 1 missing");
-}
-
-TEST(CommandLine, TimesCarryTheStampToTheSecond)
-{
-    const uint64_t S = 10000000, STAMP = 127000000000000000ull;   // a whole second
-    struct Case { uint64_t time; bool twoSeconds; bool want; };
-    const Case CASES[] = {
-        { STAMP,             false, true },
-        { STAMP + S - 1,     false, true },
-        { STAMP + S,         false, false },
-        { STAMP - 1,         false, false },
-        { STAMP + 2 * S - 1, true,  true },
-        { STAMP - 2 * S + 1, true,  true },
-        { STAMP + 2 * S,     true,  false },
-        { STAMP - 2 * S,     true,  false },
-    };
-    for (const Case &c : CASES)
-        EXPECT_EQ(CARRIES_STAMP(c.time, STAMP, c.twoSeconds), c.want) << (int64_t)(c.time - STAMP) << " " << c.twoSeconds;
+    EXPECT_EQ(RESTORE_SUMMARY(1, 3, 2, 0, 0, 2),
+              "Restored 1 of 3 files; 2 changed since the stamp, left as they are; 2 damaged entries left alone");
 }
 
 } // namespace
