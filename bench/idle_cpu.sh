@@ -6,6 +6,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/win}" && pwd)
 bash "$root/scripts/wine-env.sh" start "$build"
+trap 'bash "$root/scripts/wine-env.sh" stop "$build"' EXIT
 dir=$(mktemp -d "$build/idle.XXXXXX")
 cp "$build/zelvan.exe" "$dir/"
 ZELVAN_BUILD="$build" "$root/cmake/wine-run.sh" "$dir/zelvan.exe" & launcher=$!

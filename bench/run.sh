@@ -7,6 +7,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/win}" && pwd)
 bash "$root/scripts/wine-env.sh" start "$build"
+trap 'bash "$root/scripts/wine-env.sh" stop "$build"' EXIT
 for exe in "$build"/*_bench.exe; do
     echo "== $(basename "$exe" .exe)"
     ZELVAN_BUILD="$build" "$root/cmake/wine-run.sh" "$exe"

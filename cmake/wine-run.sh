@@ -8,8 +8,8 @@ export WINEPREFIX="${WINEPREFIX:-$ZELVAN_BUILD/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 export LANG="${LANG:-C.UTF-8}"
-# Tests pin the time zone; the program started for a user keeps the user's.
-[ -n "${ZELVAN_KEEP_TZ:-}" ] || export TZ="${TZ:-Europe/Berlin}"
+# Tests pin the time zone unless the caller chose one.
+export TZ="${TZ:-Europe/Berlin}"
 if [ -z "${DISPLAY:-}" ] && [ -f "$ZELVAN_BUILD/display" ]; then
     DISPLAY=$(cat "$ZELVAN_BUILD/display"); export DISPLAY
 fi

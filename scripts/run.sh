@@ -1,27 +1,74 @@
 #!/usr/bin/env bash
-# Builds the program and starts it under Wine. With no display it runs on a
-# virtual one, says so, and saves a screenshot to build/win/screenshot.png.
+# Builds the program and starts it under Wine, the way a user keeps it:
+#   - installs only what running needs (scripts/setup.sh run) and builds only
+#     zelvan.exe (and zdrive.exe, which finds the window on a virtual display);
+#   - copies zelvan.exe to a folder of its own outside the build tree,
+#     ${XDG_DATA_HOME:-~/.local/share}/zelvan (ZELVAN_HOME overrides it), so
+#     its zelvan.ini survives a clean rebuild;
+#   - runs it in a Wine prefix of its own, ${XDG_CACHE_HOME:-~/.cache}/zelvan-wine,
+#     with Wine's default window management (your ~/.wine is never touched);
+#   - once the program exits, waits until Wine's server and the services it
+#     started have stopped (and stops them if they linger).
+# With no display it runs the program on a virtual one (Xvfb), says so,
+# saves a screenshot of the window to build/win/screenshot.png and closes it.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh" win
+bash "$root/scripts/setup.sh" run
+bash "$root/scripts/build.sh" run
 build="$root/build/win"
-export ZELVAN_KEEP_TZ=1
-if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
-    unset DISPLAY
-    echo "No display found: running on a virtual display (Xvfb); a screenshot goes to $build/screenshot.png"
-    bash "$root/scripts/wine-env.sh" start "$build"
-    trap 'bash "$root/scripts/wine-env.sh" stop "$build"' EXIT
-    export DISPLAY=$(cat "$build/display")
-    "$root/cmake/wine-run.sh" "$build/zelvan.exe" & pid=$!
-    drive() { "$root/cmake/wine-run.sh" "$build/zdrive.exe" wait-window "Quillet Zelvane 1.0" ";" "$@"; }
-    drive idle >/dev/null
-    import -window root "$build/screenshot.png" && echo "Screenshot: $build/screenshot.png"
-    # Nobody can use a window on a virtual display: close it as the close box does.
-    echo "Closing the program."
-    drive close >/dev/null || kill $pid 2>/dev/null
-    wait $pid || true
-else
-    bash "$root/scripts/wine-env.sh" start "$build"
-    exec "$root/cmake/wine-run.sh" "$build/zelvan.exe"
+. "$root/scripts/wine-prefix.sh"
+
+app=${ZELVAN_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/zelvan}
+mkdir -p "$app"
+cmp -s "$build/zelvan.exe" "$app/zelvan.exe" || cp "$build/zelvan.exe" "$app/zelvan.exe"
+echo "Program folder: $app (zelvan.exe and its settings file zelvan.ini)"
+
+# No Mono or Gecko install dialogs, no menu entries for the desktop.
+export WINEPREFIX=${ZELVAN_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/zelvan-wine}
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+[ -d "$WINEPREFIX" ] || echo "Creating the Wine prefix $WINEPREFIX (once, about 10 s)"
+new_prefix
+
+# Wine's server lingers a few seconds after its last program and takes the
+# services with it; it is stopped outright if it is still there after 20 s.
+stop_wine() {
+    timeout 20 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null || true
+}
+
+display_alive() { [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; }
+
+if display_alive; then
+    status=0
+    wine "$app/zelvan.exe" </dev/null || status=$?
+    stop_wine
+    exit $status
 fi
+
+# --- no display: a virtual one, a screenshot, and the program closed again
+unset DISPLAY
+for n in $(seq 91 130); do
+    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -noreset -nolisten tcp </dev/null >/dev/null 2>&1 & xvfb=$!
+    for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+    export DISPLAY=":$n"; break
+done
+[ -n "${DISPLAY:-}" ] || { echo "no free display number for Xvfb" >&2; exit 1; }
+shot="$build/screenshot.png"
+echo "No display found: running on a virtual display (Xvfb $DISPLAY); a screenshot goes to $shot"
+# Without a window manager nobody draws the frame of a managed window: for
+# this run only, Wine draws it itself.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
+cleanup() {
+    wine reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f </dev/null >/dev/null 2>&1
+    stop_wine
+    kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+wine "$app/zelvan.exe" </dev/null & pid=$!
+drive() { wine "$build/zdrive.exe" exe "$(winepath -w "$app/zelvan.exe" 2>/dev/null)" ";" wait-window "Quillet Zelvane 1.0" ";" "$@"; }
+xid=$(drive idle ";" xid)
+import -window "$xid" "$shot" && echo "Screenshot: $shot"
+# Nobody can use a window on a virtual display: close it as the close box does.
+echo "Closing the program."
+drive close >/dev/null || kill $pid 2>/dev/null
+wait $pid || true

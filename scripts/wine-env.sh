@@ -1,49 +1,76 @@
 #!/usr/bin/env bash
-# Prepares the private Wine prefix of a build folder: prefix, a persistent
-# wineserver with detached output (otherwise ctest waits ~2.5 s on every
-# test for the server's inherited pipe), and a virtual display when none is
-# given. Usage: scripts/wine-env.sh start|stop BUILD_DIR
+# The tests' Wine environment of a build folder: its private prefix (Wine
+# manages no windows there), a persistent wineserver with detached output
+# (otherwise ctest waits ~2.5 s on every test for the server's inherited
+# pipe), the Wine desktop, and a virtual display (Xvfb) when none is given.
+# Usage: scripts/wine-env.sh start|stop BUILD_DIR
+# start reuses what already runs for the build folder (its display and its
+# server). Each start is noted under the caller's process id; stop drops the
+# caller's note and stops the Xvfb and the server that the environment
+# started only when no other caller that started it still runs, so nested
+# users (bench/run.sh calling bench/idle_cpu.sh, a test run beside a
+# benchmark) never pull the environment from under each other.
 set -u
-cmd=$1; build=$(mkdir -p "$2" && cd "$2" && pwd)
+cmd=${1:-}; [ $# -ge 2 ] || { echo "usage: $0 start|stop BUILD_DIR" >&2; exit 2; }
+build=$(mkdir -p "$2" && cd "$2" && pwd)
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8
+. "$here/wine-prefix.sh"
+users="$build/wine-env.users"
+
+display_alive() { [ -n "$1" ] && DISPLAY=$1 xdpyinfo >/dev/null 2>&1; }
 
 start_display() {
-    if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-        echo "$DISPLAY" > "$build/display"; return
-    fi
+    if display_alive "${DISPLAY:-}"; then echo "$DISPLAY" > "$build/display"; return; fi
+    if [ -f "$build/display" ] && display_alive "$(cat "$build/display")"; then return; fi
+    rm -f "$build/xvfb.pid"
     for n in $(seq 91 130); do
         [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
-        Xvfb ":$n" -screen 0 1280x1024x24 -noreset -nolisten tcp >/dev/null 2>&1 &
+        Xvfb ":$n" -screen 0 1280x1024x24 -noreset -nolisten tcp </dev/null >/dev/null 2>&1 &
         echo $! > "$build/xvfb.pid"
         for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
-        echo ":$n" > "$build/display"; export DISPLAY=":$n"; return
+        echo ":$n" > "$build/display"; return
     done
     echo "no free display number for Xvfb" >&2; exit 1
 }
 
+# Notes of callers that are still running; those of ended ones are dropped.
+live_users() {
+    local f
+    for f in "$users"/*; do
+        [ -e "$f" ] || continue
+        if kill -0 "${f##*/}" 2>/dev/null; then echo "${f##*/}"; else rm -f "$f"; fi
+    done
+}
+
 case "$cmd" in
 start)
+    mkdir -p "$users"; touch "$users/$PPID"
     start_display
     export DISPLAY=$(cat "$build/display")
-    first=0; [ -d "$WINEPREFIX" ] || first=1
-    wineserver -p </dev/null >/dev/null 2>&1
-    wine cmd /c exit </dev/null >/dev/null 2>&1
-    # The desktop process would otherwise be started by the first test that
-    # shows a window and hold that test's output pipe (and ctest with it)
-    # until the desktop goes away.
-    start_desktop() { setsid wine explorer.exe /desktop </dev/null >/dev/null 2>&1 & }
-    if [ $first = 1 ]; then
-        # Without a window manager every hidden or closed top-level window
-        # costs ~2 s unless Wine manages no windows itself.
-        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
-        wineserver -w
+    new_prefix unmanaged
+    if ! server_running; then
         wineserver -p </dev/null >/dev/null 2>&1
         wine cmd /c exit </dev/null >/dev/null 2>&1
     fi
-    start_desktop
+    # The desktop process would otherwise be started by the first test that
+    # shows a window and hold that test's output pipe (and ctest with it)
+    # until the desktop goes away: start it here, and wait until it is up.
+    if [ -f "$build/zdrive.exe" ]; then
+        wine "$build/zdrive.exe" desktop </dev/null >/dev/null 2>&1
+    else
+        setsid wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
+        sleep 2
+    fi
     ;;
 stop)
+    rm -f "$users/$PPID"
+    others=$(live_users | tr '\n' ' ')
+    if [ -n "$others" ]; then
+        echo "wine-env: $build is still in use (process $others); left running"; exit 0
+    fi
     wineserver -k >/dev/null 2>&1
     if [ -f "$build/xvfb.pid" ]; then kill "$(cat "$build/xvfb.pid")" 2>/dev/null; rm -f "$build/xvfb.pid" "$build/display"; fi
     ;;
+*) echo "usage: $0 start|stop BUILD_DIR" >&2; exit 2 ;;
 esac

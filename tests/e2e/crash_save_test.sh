@@ -117,7 +117,7 @@ kill_inside_write() {
     return 1
 }
 
-damaged=0 lost=0 leftovers=0 saves=0 wrongstart=0 strays=0 inwrite=0 partial=0 tmpsize=0
+damaged=0 lost=0 leftovers=0 saves=0 wrongstart=0 strays=0 inwrite=0 partial=0 tmpsize=0 restarts=0
 ondisk=A
 start_ns=$(date +%s%N)
 for i in $(seq 1 "$KILLS"); do
@@ -125,10 +125,22 @@ for i in $(seq 1 "$KILLS"); do
     : >"$out"
     hadleftover=0; [ -e "$TMP" ] && hadleftover=1
     caught=0
-    "$WINE_RUN" "$APP/savetorture.exe" run </dev/null >"$out" 2>>"$RUN_DIR/torture.err" &
-    ZPID=$!
-    # The start is checked before the kill: it read the file the last kill left.
-    for _ in $(seq 3000); do grep -q '^labels ' "$out" && break; kill -0 "$ZPID" 2>/dev/null || break; sleep 0.01; done
+    for attempt in 1 2; do
+        "$WINE_RUN" "$APP/savetorture.exe" run </dev/null >"$out" 2>>"$RUN_DIR/torture.err" &
+        ZPID=$!
+        # The start is checked before the kill: it read the file the last kill left.
+        for _ in $(seq 3000); do grep -q '^labels ' "$out" && break; kill -0 "$ZPID" 2>/dev/null || break; sleep 0.01; done
+        # Right after a SIGKILL, Wine now and then ends a new process before
+        # its first line (seen once in ~300 starts on 2 busy cores: no output, nothing on
+        # stderr). Such a start is made once more; a helper that fails on
+        # the file itself fails the same way again and is reported below.
+        [ -s "$out" ] || kill -0 "$ZPID" 2>/dev/null || [ $attempt = 2 ] || {
+            rc=0; wait "$ZPID" || rc=$?
+            restarts=$((restarts + 1)); say "kill $i: the helper ended at once with exit code $rc and no output; started again"
+            continue
+        }
+        break
+    done
     seen=$(grep '^labels ' "$out" | head -1)
     if [ "$seen" != "$(labels_for $ondisk)" ]; then
         wrongstart=$((wrongstart + 1)); flag "kill $i: the start after the previous kill listed: ${seen:0:120}..."
@@ -185,7 +197,7 @@ torture save $other >/dev/null || flag "a save after the last kill failed"
 say "$saves complete saves of $FILES files between the kills, $elapsed_ms ms"
 say "$inwrite kill(s) caught a save with its temporary file present ($partial of them before it was completely written)"
 say "$leftovers kill(s) left a temporary file beside the settings file: each was ignored by the next start and replaced by its next save"
-say "starts that listed the wrong collections: $wrongstart; reported saves missing from the file: $lost; stray files: $strays"
+say "starts that listed the wrong collections: $wrongstart; reported saves missing from the file: $lost; stray files: $strays; starts made again: $restarts"
 echo "$KILLS kills during save: $damaged damaged files"
 [ $damaged -eq 0 ] || fail "$damaged damaged settings file(s)"
 # The test means something only if kills landed inside the write: half of

@@ -769,6 +769,17 @@ void WAIT_ENABLED(HWND w, const char *what)
 void CMD_TIMEOUT(const TOKENS &t) { g_timeoutMs = (DWORD)(NUMBER(t, 1) * 1000); }
 void CMD_EXE(const TOKENS &t) { g_exePath = ARG(t, 1); }
 void CMD_SLEEP(const TOKENS &t) { Sleep((DWORD)NUMBER(t, 1)); }
+
+// A first top-level window makes Wine start the desktop process and wait
+// until it is up. scripts/wine-env.sh runs this with its output detached, so
+// the desktop never holds the output pipe of a test that happens to show the
+// first window.
+void CMD_DESKTOP(const TOKENS &)
+{
+    HWND w = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (!w) FAIL("could not create a window (error %lu)", GetLastError());
+    DestroyWindow(w);
+}
 void CMD_SAY(const TOKENS &t) { SAY("%s\n", ARG(t, 1).c_str()); }
 
 void CMD_WAIT_WINDOW(const TOKENS &t)
@@ -1116,6 +1127,7 @@ const COMMAND_ROW COMMANDS[] = {
  { "no-box",          CMD_NO_BOX,         ": no message box of the program is open" },
  { "idle",            CMD_IDLE,           "[MS]: the program has painted" },
  { "sleep",           CMD_SLEEP,          "MS" },
+ { "desktop",         CMD_DESKTOP,        ": the Wine desktop is up (started if need be)" },
  { "say",             CMD_SAY,            "TEXT: printed" },
  { "count-entries",   CMD_COUNT_ENTRIES,  "ID N: the list box has N entries" },
  { "entry",           CMD_ENTRY,          "ID INDEX TEXT: that entry shows TEXT" },
