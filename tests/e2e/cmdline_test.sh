@@ -12,8 +12,9 @@ export TZ=Europe/Berlin
 e2e_init "$@"
 
 MAIN="Quillet Zelvane 1.0"
-HOLD="$BUILD/zhold.exe"
+HOLD="$BUILD/zhold.exe" LAUNCH="$BUILD/zlaunch.exe"
 [ -f "$HOLD" ] || fail "no helper at $HOLD (build the zhold target)"
+[ -f "$LAUNCH" ] || fail "no helper at $LAUNCH (build the zlaunch target)"
 
 new_app_dir app
 INI="$APP/zelvan.ini"
@@ -144,9 +145,21 @@ if command -v script >/dev/null; then
     grep -q "All 0 files carry the stamp 2010-01-02 23:59:58" <<<"$console" ||
         fail "/check in a console showed: $console"
     say "text shown in a console (pseudo-terminal)"
+    # Started from a console with no standard handles at all, as a shell
+    # starts a window program: the program opens the console itself.
+    console=$(script -qec "'$WINE_RUN' '$LAUNCH' '$APP_WIN' /list" /dev/null </dev/null | tr -d '\r')
+    # (the console shows the tabs as blanks)
+    grep -Eq "9[[:space:]]+With a gap[[:space:]]+2[[:space:]]+2005-06-07 08:09:10[[:space:]]+nocreated" <<<"$console" ||
+        fail "/list without standard handles showed in the console: $console"
+    say "text shown in the console of a program started without standard handles"
 else
     skip_check "console output: script(1) is not installed"
 fi
+
+# With neither redirection nor a console the text is dropped; the exit
+# code still tells.
+rc=0; timeout 60 "$WINE_RUN" "$LAUNCH" "$APP_WIN" /stamp 4 </dev/null >/dev/null 2>&1 || rc=$?
+[ $rc = 2 ] || fail "/stamp 4 without standard handles or console: exit code $rc, expected 2"
 
 # --- arguments that do not start with "/" open the window
 ZPID=""
