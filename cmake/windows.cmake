@@ -13,7 +13,7 @@ add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=
 file(GLOB CORE_WIN_SOURCES CONFIGURE_DEPENDS core/*_win.cpp)
 add_library(zelvan_core STATIC ${CORE_SOURCES} ${CORE_WIN_SOURCES})
 target_include_directories(zelvan_core PUBLIC ${CMAKE_SOURCE_DIR}/core)
-target_link_libraries(zelvan_core PUBLIC kernel32)
+target_link_libraries(zelvan_core PUBLIC advapi32 kernel32)
 
 file(GLOB STAMP_SOURCES CONFIGURE_DEPENDS stamp/*_win.cpp)
 add_library(zelvan_stamp STATIC ${STAMP_SOURCES})

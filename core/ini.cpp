@@ -561,12 +561,3 @@ int INI_DELETE(INI_FILE &ini, const char *section, const char *key)
     if (ini.removedLines > 4096 && ini.removedLines * 2 > ini.lines.size()) COMPACT(ini);
     return 1;
 }
-
-std::string INI_TEMP_PATH(const char *path)
-{
-    string p = path ? path : "";
-    if (p.size() + 5 <= TEXT_LIMIT - 1) return p + ".~tmp";
-    if (p.empty()) return "~";
-    p.back() = p.back() == '~' ? '#' : '~';
-    return p;
-}

@@ -4,6 +4,7 @@
 // replaces the file in one step. Platform-free: no <windows.h>.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -36,12 +37,25 @@ struct INI_SECTION {
     INI_KEY_INDEX keys;
 };
 
+// What tells that the settings file changed on disk: its size, last-write
+// time and identity (volume and file number). Unknown when exists is false.
+struct INI_STAMP {
+    bool exists = false;
+    uint64_t size = 0, writeTime = 0, volume = 0, fileId = 0;
+};
+inline bool SAME_STAMP(const INI_STAMP &a, const INI_STAMP &b)
+{
+    return a.exists && b.exists && a.size == b.size && a.writeTime == b.writeTime && a.volume == b.volume &&
+           a.fileId == b.fileId;
+}
+
 struct INI_FILE {
     int encoding = INI_ANSI;          // INI_ANSI, INI_UTF8_BOM, INI_UTF16LE_BOM, INI_UTF16BE_BOM
     std::vector<INI_LINE> lines;
     std::vector<INI_SECTION> sections;   // [0] holds the lines above the first header
     std::unordered_map<std::string, size_t> sectionIndex;  // upper-cased name -> first section
     size_t removedLines = 0;          // deleted lines still in `lines`
+    INI_STAMP stamp;                  // of the file as read by INI_LOAD
 };
 
 // Parses the raw bytes of a settings file (any encoding the file announces).
@@ -64,12 +78,37 @@ void INI_WRITE(INI_FILE &ini, const char *section, const char *key, const char *
 int INI_DELETE(INI_FILE &ini, const char *section, const char *key);
 
 // Reads the file at path; a missing or unreadable file gives an empty model
-// and returns 0.
+// and returns 0. ini.stamp is the file's stamp when it stayed the same while
+// it was read.
 int INI_LOAD(INI_FILE &ini, const char *path);
-// Writes the model to a temporary file beside path, flushes it and puts it in
-// place in one step. Returns 1 on success; on failure the old file is left
-// byte for byte and 0 is returned.
+// The stamp of the file at path: 1 when it exists, 0 when it does not, -1
+// when it cannot be looked at.
+int INI_STAMP_OF(const char *path, INI_STAMP &stamp);
+// Writes the model to a temporary file of this process beside the file the
+// path leads to (through any link), flushes it and puts it in place in one
+// step, keeping the file's links, attributes and permissions. Returns 1 on
+// success; on failure the old file is left byte for byte and 0 is returned.
 int INI_SAVE(const INI_FILE &ini, const char *path);
-// The temporary file a save writes beside path: "zelvan.ini.~tmp", or, when
-// that would pass 259 characters, path with its last character changed.
+// The temporary file this process writes beside path when saving.
 std::string INI_TEMP_PATH(const char *path);
+
+// Held around a read-change-replace of the settings file, so that copies of
+// the program saving at once take turns and none loses another's save.
+// Waits for the other copies (up to 30 s) and gives null when it cannot be
+// had; while held, leftovers of saves that were killed are removed.
+typedef void *INI_LOCK;
+INI_LOCK INI_LOCK_FILE(const char *path);
+void INI_UNLOCK_FILE(INI_LOCK lock);
+
+// The settings file parsed once and kept between loads; it is read again
+// only when its stamp changed on disk (another copy of the program, a hand
+// edit). Returns 1 when the file was read, 0 when there is none, -1 when it
+// is there but cannot be read (the model is then empty).
+int INI_CURRENT(const char *path, const INI_FILE *&ini);
+// The kept model, for a save made under INI_LOCK_FILE after INI_CURRENT:
+// changed in place, then INI_SAVED tells whether it reached the disk (a
+// failed save drops the kept model, so the next use reads the file again).
+INI_FILE &INI_KEPT();
+void INI_SAVED(const char *path, bool saved);
+// Drops the kept model.
+void INI_FORGET();

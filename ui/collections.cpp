@@ -64,13 +64,22 @@ STAMP_TIME PICKER_TIME(int id)
     return t;
 }
 
-// A settings file that is there but cannot be read would come back empty,
-// and saving that would drop every other collection: such a file counts as
-// one that cannot be written.
-bool LOAD_FOR_SAVE(INI_FILE &ini)
+// The slots this run has saved: their list entries hold what the user
+// typed and stay as they are; the others follow the file.
+bool g_savedThisRun[SLOT_COUNT];
+
+// The list entry of a slot this run has not saved is refreshed from the
+// file, so a name another copy of the program or a hand edit put there
+// since start-up is the one shown, and the one a later save writes back.
+void REFRESH_ENTRY(const INI_FILE &ini, int32_t index)
 {
-    if (INI_LOAD(ini, g_settingsPath)) return true;
-    return GetFileAttributesA(g_settingsPath) == INVALID_FILE_ATTRIBUTES;
+    if (index < 0 || index >= SLOT_COUNT || g_savedThisRun[index]) return;
+    HWND list = ITEM(IDC_COLLECTIONS);
+    std::string label = SLOT_LABEL(ini, index + 1);
+    if (ENTRY_TEXT(list, index) == label) return;
+    LRESULT sel = SendMessageA(list, LB_GETCURSEL, 0, 0);
+    REPLACE_ENTRY(list, index, label);
+    if (sel != LB_ERR) SendMessageA(list, LB_SETCURSEL, sel, 0);
 }
 
 // The question before a load. True: the load may go on; false: the user's
@@ -108,11 +117,12 @@ void SHOW_STAMP_TIME(const SLOT_RECORD &rec)
 
 void LOAD_COLLECTION_NAMES()
 {
-    INI_FILE ini;
-    INI_LOAD(ini, g_settingsPath);
+    const INI_FILE *ini;
+    INI_CURRENT(g_settingsPath, ini);
     HWND list = ITEM(IDC_COLLECTIONS);
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
-    for (int n = 1; n <= SLOT_COUNT; n++) SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)SLOT_LABEL(ini, n).c_str());
+    for (int n = 1; n <= SLOT_COUNT; n++) SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)SLOT_LABEL(*ini, n).c_str());
+    for (bool &saved : g_savedThisRun) saved = false;
 }
 
 int32_t LOAD_COLLECTION(int32_t index)
@@ -125,12 +135,13 @@ int32_t LOAD_COLLECTION(int32_t index)
         return 0;
     }
     g_loading = 1;
+    const INI_FILE *ini;
+    INI_CURRENT(g_settingsPath, ini);
+    REFRESH_ENTRY(*ini, index < 0 ? 0 : index);
     SetWindowTextA(ITEM(IDC_NAME), SELECTED_ENTRY_TEXT().c_str());
 
-    INI_FILE ini;
-    INI_LOAD(ini, g_settingsPath);
     SLOT_RECORD rec;
-    READ_SLOT(ini, index, rec);
+    READ_SLOT(*ini, index, rec);
     SHOW_STAMP_TIME(rec);
 
     for (int i = 0; i < LOAD_PUMPS; i++) PUMP_MESSAGE();
@@ -156,16 +167,25 @@ int32_t SAVE_COLLECTION(int32_t index)
     std::string oldEntry = ENTRY_TEXT(list, index);
     REPLACE_ENTRY(list, index, name);
 
-    INI_FILE ini;
-    bool saved = LOAD_FOR_SAVE(ini);
     STAMP_TIME date = PICKER_TIME(IDC_DATE);
     STAMP_TIME time = PICKER_TIME(IDC_TIME);
     int checkState = (int)SendMessageA(ITEM(IDC_SET_CREATED), BM_GETCHECK, 0, 0);
     std::vector<std::string> paths = ROW_PATHS();
-    if (saved) {
-        WRITE_SLOT(ini, index, name, date, time, checkState, paths);
-        saved = INI_SAVE(ini, g_settingsPath) != 0;
+    // Read, change and replace under the lock, from the file as it is now,
+    // so a save of another copy in between is kept. A settings file that
+    // is there but cannot be read would come back empty, and saving that
+    // would drop every other collection: it counts as one that cannot be
+    // written.
+    bool saved = false;
+    INI_LOCK lock = INI_LOCK_FILE(g_settingsPath);
+    const INI_FILE *current;
+    if (lock && INI_CURRENT(g_settingsPath, current) >= 0) {
+        WRITE_SLOT(INI_KEPT(), index, name, date, time, checkState, paths);
+        saved = INI_SAVE(INI_KEPT(), g_settingsPath) != 0;
+        INI_SAVED(g_settingsPath, saved);
     }
+    INI_UNLOCK_FILE(lock);
+    if (saved && index < SLOT_COUNT) g_savedThisRun[index] = true;
     // An entry that showed the unsaved name would later pass it off as
     // saved once the edits are dropped, since loading reads the name there.
     if (!saved) REPLACE_ENTRY(list, index, oldEntry);

@@ -4,7 +4,7 @@
 #include "collection.h"
 #include <cstring>
 
-char g_settingsPath[TEXT_LIMIT];
+char g_settingsPath[SETTINGS_PATH_BUFFER];
 HWND g_hDlg;
 HWND g_hTooltip;
 
@@ -87,20 +87,25 @@ int32_t INIT_COMMON_CONTROLS(DWORD classes)
     return result;
 }
 
+// The program's folder is taken whole, however long: a cut path would read
+// and write another file (the first 259 characters of a deep folder's path
+// name a file "zelv..." somewhere). The settings engine uses the long form
+// of the path where the old limit would stop it.
 void LOCATE_SETTINGS_FILE()
 {
-    char folder[TEXT_LIMIT] = "";
-    GetModuleFileNameA(GetModuleHandleA(nullptr), folder, sizeof folder);
-    folder[TEXT_LIMIT - 1] = 0;
-    char *slash = strrchr(folder, '\\');
-    if (slash) slash[1] = 0;
-    SetCurrentDirectoryA(folder);
+    std::string folder(SETTINGS_PATH_BUFFER, '\0');
+    DWORD n = GetModuleFileNameA(GetModuleHandleA(nullptr), &folder[0], (DWORD)folder.size());
+    g_settingsPath[0] = 0;
+    // A name that did not fit is never used: loads then find no file and
+    // saves fail with the box that names the (empty) path.
+    if (n == 0 || n >= folder.size()) return;
+    folder.resize(n);
+    folder.erase(folder.rfind('\\') == std::string::npos ? 0 : folder.rfind('\\') + 1);
+    SetCurrentDirectoryA(folder.c_str());
     std::string path = folder;
     if (path.empty() || path.back() != '\\') path += '\\';
     path += "zelvan.ini";
-    // A folder so deep that the path would not fit keeps the first 259
-    // characters; saving there then fails and says so.
-    lstrcpynA(g_settingsPath, path.c_str(), sizeof g_settingsPath);
+    if (path.size() < sizeof g_settingsPath) memcpy(g_settingsPath, path.c_str(), path.size() + 1);
 }
 
 int32_t OUTER_WIDTH_UNITS(HWND dlg)

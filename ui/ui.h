@@ -10,7 +10,9 @@
 #include "stamp.h"
 
 // Flags hold -1 for true and 0 for false (g_loading holds 1 while loading).
-extern char g_settingsPath[TEXT_LIMIT];
+// The settings file's full path, whole however deep the program's folder is.
+enum { SETTINGS_PATH_BUFFER = 32768 };
+extern char g_settingsPath[SETTINGS_PATH_BUFFER];
 extern HWND g_hDlg;
 extern HWND g_hTooltip;
 extern HWND g_hFileList;

@@ -21,7 +21,8 @@ EXPECT="$RUN_DIR/expected"
 mkdir -p "$APP" "$EXPECT"
 cp "$TORTURE" "$APP/savetorture.exe"
 INI="$APP/zelvan.ini"
-TMP="$INI.~tmp"
+# Each process writes its own temporary, "zelvan.ini.~tmp<pid>".
+tmp_file() { local f; for f in "$INI".~tmp*; do [ -e "$f" ] && { echo "$f"; return 0; }; done; return 1; }
 
 # --- the expected files, written from the file format itself -----------------
 
@@ -86,7 +87,7 @@ for v in A B A; do
     out=$(torture save $v) || fail "save $v failed: $out"
     [ "$(version_on_disk)" = "$v" ] || fail "one complete save of version $v did not give the expected file
 $(diff <(tr -d '\r' <"$EXPECT/$v.ini") <(tr -d '\r' <"$INI") | head -20)"
-    [ -e "$TMP" ] && fail "a complete save left its temporary file $TMP"
+    tmp_file >/dev/null && fail "a complete save left its temporary file $(tmp_file)"
 done
 say "complete saves of both versions give the expected files"
 
@@ -106,8 +107,8 @@ kill_inside_write() {
     for try in $(seq 150); do
         sleep "0.00$((RANDOM % 10))"
         kill -STOP "$ZPID" 2>/dev/null || return 1
-        if [ -e "$TMP" ]; then
-            tmpsize=$(stat -c %s "$TMP" 2>/dev/null || echo 0)
+        if tmp_file >/dev/null; then
+            tmpsize=$(stat -c %s "$(tmp_file)" 2>/dev/null || echo 0)
             kill -9 "$ZPID" 2>/dev/null
             return 0
         fi
@@ -123,7 +124,7 @@ start_ns=$(date +%s%N)
 for i in $(seq 1 "$KILLS"); do
     out="$RUN_DIR/run.out"
     : >"$out"
-    hadleftover=0; [ -e "$TMP" ] && hadleftover=1
+    hadleftover=0; tmp_file >/dev/null && hadleftover=1
     caught=0
     for attempt in 1 2; do
         "$WINE_RUN" "$APP/savetorture.exe" run </dev/null >"$out" 2>>"$RUN_DIR/torture.err" &
@@ -180,8 +181,10 @@ for i in $(seq 1 "$KILLS"); do
         esac
         ondisk=$now
     fi
-    [ -e "$TMP" ] && leftovers=$((leftovers + 1))
-    extra=$(cd "$APP" && ls -A | grep -vxF -e savetorture.exe -e zelvan.ini -e zelvan.ini.~tmp)
+    tmp_file >/dev/null && leftovers=$((leftovers + 1))
+    # A kill may leave this run's temporary or second name of the old file;
+    # the next save removes them.
+    extra=$(cd "$APP" && ls -A | grep -vxF -e savetorture.exe -e zelvan.ini | grep -vxE 'zelvan\.ini\.~(tmp|old)[0-9]+')
     [ -z "$extra" ] || { strays=$((strays + 1)); flag "kill $i: unexpected files beside the settings file: $extra"; }
 done
 elapsed_ms=$(( ($(date +%s%N) - start_ns) / 1000000 ))
@@ -192,11 +195,11 @@ seen=$(torture start)
 other=A; [ "$ondisk" = A ] && other=B
 torture save $other >/dev/null || flag "a save after the last kill failed"
 [ "$(version_on_disk)" = "$other" ] || flag "the save after the last kill did not give version $other"
-[ -e "$TMP" ] && flag "the save after the last kill left $TMP behind"
+tmp_file >/dev/null && flag "the save after the last kill left $(tmp_file) behind"
 
 say "$saves complete saves of $FILES files between the kills, $elapsed_ms ms"
 say "$inwrite kill(s) caught a save with its temporary file present ($partial of them before it was completely written)"
-say "$leftovers kill(s) left a temporary file beside the settings file: each was ignored by the next start and replaced by its next save"
+say "$leftovers kill(s) left a temporary file beside the settings file: each was ignored by the next start and removed by its next save"
 say "starts that listed the wrong collections: $wrongstart; reported saves missing from the file: $lost; stray files: $strays; starts made again: $restarts"
 echo "$KILLS kills during save: $damaged damaged files"
 [ $damaged -eq 0 ] || fail "$damaged damaged settings file(s)"

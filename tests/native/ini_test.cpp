@@ -711,16 +711,120 @@ TEST_F(IniFileTest, SaveKeepsUntouchedBytesOnDisk)
                                           "[Other]\r\nk=\xE4\xB8\xAD")));
 }
 
-TEST(IniTempPath, BesideTheFileAndNeverTheFileItself)
+TEST(IniTempPath, BesideTheFileAndNamedForThisProcess)
 {
-    EXPECT_EQ(INI_TEMP_PATH("C:\\Tools\\zelvan.ini"), "C:\\Tools\\zelvan.ini.~tmp");
-    std::string longPath = "C:\\" + std::string(245, 'd') + "\\zelvan.ini";   // 259 characters
-    ASSERT_EQ(longPath.size(), 259u);
-    std::string tmp = INI_TEMP_PATH(longPath.c_str());
-    EXPECT_EQ(tmp.size(), 259u);
-    EXPECT_EQ(tmp, longPath.substr(0, 258) + "~");
-    std::string tilde = longPath.substr(0, 258) + "~";
-    EXPECT_EQ(INI_TEMP_PATH(tilde.c_str()), longPath.substr(0, 258) + "#");
+    // Two copies of the program saving at once never share a temporary.
+    EXPECT_EQ(INI_TEMP_PATH("C:\\Tools\\zelvan.ini"), "C:\\Tools\\zelvan.ini.~tmp" + std::to_string(getpid()));
+    std::string longPath = "C:\\" + std::string(255, 'd') + "\\zelvan.ini";
+    EXPECT_EQ(INI_TEMP_PATH(longPath.c_str()), longPath + ".~tmp" + std::to_string(getpid()));
+}
+
+mode_t MODE(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST_F(IniFileTest, SaveThroughASymbolicLinkWritesTheFileItPointsTo)
+{
+    std::string real = PATH("real.ini"), link = PATH("zelvan.ini");
+    PUT(real, "[S]\r\nA=1\r\n");
+    ASSERT_EQ(chmod(real.c_str(), 0600), 0);
+    ASSERT_EQ(symlink("real.ini", link.c_str()), 0);
+    EXPECT_EQ(SAVE_CHANGED(link), 1);
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(CONTENT(real), "[S]\r\nA=changed\r\n");
+    EXPECT_EQ(MODE(real), 0600u);
+    EXPECT_FALSE(EXISTS(INI_TEMP_PATH(real.c_str())));
+}
+
+TEST_F(IniFileTest, SaveKeepsHardLinksAndTheMode)
+{
+    std::string path = PATH("zelvan.ini"), other = PATH("other.ini");
+    PUT(path, "[S]\r\nA=1\r\n");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    for (int i = 0; i < 2; i++) EXPECT_EQ(SAVE_CHANGED(path), 1);
+    struct stat after;
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(CONTENT(other), "[S]\r\nA=changed\r\n");
+    EXPECT_EQ(MODE(path), 0640u);
+    EXPECT_EQ(system(("test $(ls -A '" + dir + "' | wc -l) = 2").c_str()), 0) << "a temporary was left";
+}
+
+TEST_F(IniFileTest, TheLockSweepsLeftoversOfKilledSaves)
+{
+    std::string path = PATH("zelvan.ini");
+    PUT(path, "[S]\r\nA=1\r\n");
+    for (const char *left : {"zelvan.ini.~tmp123", "zelvan.ini.~old77"}) PUT(PATH(left), "half");
+    PUT(PATH("zelvan.ini.~tmpx"), "not ours");
+    INI_LOCK lock = INI_LOCK_FILE(path.c_str());
+    ASSERT_NE(lock, nullptr);
+    EXPECT_FALSE(EXISTS(PATH("zelvan.ini.~tmp123")));
+    EXPECT_FALSE(EXISTS(PATH("zelvan.ini.~old77")));
+    EXPECT_TRUE(EXISTS(PATH("zelvan.ini.~tmpx")));
+    // Another process waits while it is held.
+    pid_t pid = fork();
+    if (pid == 0) {
+        INI_LOCK other = INI_LOCK_FILE(path.c_str());
+        _exit(other ? 0 : 1);
+    }
+    usleep(200000);
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the lock was had twice";
+    INI_UNLOCK_FILE(lock);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// The parsed file is kept until the file changes on disk: a replace by
+// another copy (a new file) and a hand edit are both seen.
+TEST_F(IniFileTest, TheKeptFileIsReadAgainWhenItChangesOnDisk)
+{
+    std::string path = PATH("zelvan.ini");
+    const INI_FILE *ini = nullptr;
+    INI_FORGET();
+    EXPECT_EQ(INI_CURRENT(path.c_str(), ini), 0);
+    PUT(path, "[S]\r\nA=1\r\n");
+    EXPECT_EQ(INI_CURRENT(path.c_str(), ini), 1);
+    EXPECT_EQ(READ(*ini, "S", "A"), "1");
+    const INI_FILE *again = nullptr;
+    EXPECT_EQ(INI_CURRENT(path.c_str(), again), 1);
+    EXPECT_EQ(again, ini);
+    EXPECT_EQ(READ(*again, "S", "A"), "1");
+
+    // Same size and the same last-write time, but another file.
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    PUT(PATH("new.ini"), "[S]\r\nA=2\r\n");
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, PATH("new.ini").c_str(), times, 0), 0);
+    ASSERT_EQ(rename(PATH("new.ini").c_str(), path.c_str()), 0);
+    EXPECT_EQ(INI_CURRENT(path.c_str(), ini), 1);
+    EXPECT_EQ(READ(*ini, "S", "A"), "2");
+
+    // A hand edit in place.
+    PUT(path, "[S]\r\nA=three\r\n");
+    EXPECT_EQ(INI_CURRENT(path.c_str(), ini), 1);
+    EXPECT_EQ(READ(*ini, "S", "A"), "three");
+
+    // A save through the kept model keeps it, with the new stamp.
+    INI_WRITE(INI_KEPT(), "S", "B", "4");
+    ASSERT_EQ(INI_SAVE(INI_KEPT(), path.c_str()), 1);
+    INI_SAVED(path.c_str(), true);
+    EXPECT_EQ(INI_CURRENT(path.c_str(), ini), 1);
+    EXPECT_EQ(READ(*ini, "S", "B"), "4");
+
+    unlink(path.c_str());
+    EXPECT_EQ(INI_CURRENT(path.c_str(), ini), 0);
+    EXPECT_EQ(READ(*ini, "S", "A"), "DEF");
+    INI_FORGET();
 }
 
 // ---- the code page of native builds ------------------------------------

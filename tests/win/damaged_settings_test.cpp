@@ -4,6 +4,7 @@
 // files live in tests/data/damaged/ ("<DIR>" in them stands for the test's
 // folder, which holds a.txt, b.txt and c.txt); the big ones are made here.
 #include "harness.h"
+#include "ini.h"
 #include "filelist.h"
 #include <gtest/gtest.h>
 #include <cctype>
@@ -551,7 +552,7 @@ TEST_P(DamagedSettings, EverySlotLoadsAndASaveChangesOnlyItsOwnSection)
     std::string after = READ_BYTES(ini);
     EXPECT_NE(after, before) << "nothing was saved";
     EXPECT_TRUE(ONLY_SECTION_CHANGED(before, after, "Collection 1"));
-    EXPECT_FALSE(FILE_EXISTS(ini + ".~tmp"));
+    EXPECT_FALSE(FILE_EXISTS(INI_TEMP_PATH(ini.c_str())));
 
     // A new start reads the same labels but the saved one, and the saved slot
     // as it was saved.
