@@ -6,8 +6,11 @@
 #include "filerow_win.h"
 #include "textlimit.h"
 #include <commdlg.h>
+#include <cderr.h>
 #include <cstddef>
 #include <cstring>
+#include <deque>
+#include <new>
 #include <unordered_set>
 #include <vector>
 
@@ -30,6 +33,14 @@ const char *const FILTER_PIECES[] = {
     "Text Files   (*.TXT, *.DIZ)|*.TXT;*.DIZ|",
     "Word Files   (*.DOC, *.RTF)|*.DOC;*.RTF|",
 };
+
+// The file name buffers of the dialog that is open: the first, and each
+// larger one the hook gave it for a larger selection. All stay until the
+// dialog has returned, since it may still hold the address of an earlier one.
+std::deque<std::vector<char>> *g_fileBuffers;
+// How many names the file name box held when Open was pressed (0 when no
+// dialog of ours saw it).
+size_t g_namesAtOpen;
 
 const DWORD ADD_FILES_FLAGS = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_FILEMUSTEXIST |
                               OFN_NODEREFERENCELINKS | OFN_ENABLEHOOK | OFN_ENABLESIZING;
@@ -68,6 +79,72 @@ std::vector<std::string> RESULT_FIELDS(const std::string &result)
         if (end == std::string::npos) return fields;
         start = end + 1;
     }
+}
+
+// The names in the file name box: quoted names one each, any other text one.
+size_t NAMES_IN_SPEC(const std::string &spec)
+{
+    size_t first = spec.find_first_not_of(' ');
+    if (first == std::string::npos) return 0;
+    if (spec[first] != '"') return 1;
+    size_t quotes = 0;
+    for (char c : spec) quotes += c == '"';
+    return quotes / 2;
+}
+
+std::string DIALOG_TEXT(HWND openDlg, UINT message)
+{
+    LRESULT n = SendMessageA(openDlg, message, 0, 0);
+    if (n <= 0) return std::string();
+    std::vector<char> text((size_t)n + 1, 0);
+    SendMessageA(openDlg, message, (WPARAM)text.size(), (LPARAM)text.data());
+    return text.data();
+}
+
+// Gives the dialog a file name buffer large enough for what its file name
+// box holds; true when it had to grow. The result is the folder, a NUL, then
+// each name and its NUL: never longer than the folder and the box's text
+// together, plus one path for a typed name that the dialog completes.
+bool FIT_BUFFER_TO_SELECTION(HWND openDlg, OPENFILENAMEA *ofn)
+{
+    if (!g_fileBuffers || !ofn) return false;
+    LRESULT spec = SendMessageA(openDlg, CDM_GETSPEC, 0, 0), folder = SendMessageA(openDlg, CDM_GETFOLDERPATH, 0, 0);
+    if (spec < 0 || folder < 0) return false;
+    size_t needed = (size_t)spec + (size_t)folder + TEXT_LIMIT + 2;
+    if (needed <= ofn->nMaxFile) return false;
+    // Twice the size at least, so a selection that grows file by file
+    // costs few buffers.
+    if (needed < (size_t)ofn->nMaxFile * 2) needed = (size_t)ofn->nMaxFile * 2;
+    if (needed > MAXDWORD) return false;
+    try {
+        g_fileBuffers->emplace_back(needed, 0);
+    } catch (const std::bad_alloc &) {
+        return false;   // the result is then cut or refused, and the command says so
+    }
+    ofn->lpstrFile = g_fileBuffers->back().data();
+    ofn->nMaxFile = (DWORD)needed;
+    return true;
+}
+
+// Open pressed. Some dialogs have written the result into the buffer before
+// they ask the hook, cut to its size: with a buffer grown only now, Open is
+// refused once and pressed again, so the result is written whole.
+UINT_PTR ON_FILE_OK(HWND hook, HWND openDlg, OPENFILENAMEA *ofn)
+{
+    if (FIT_BUFFER_TO_SELECTION(openDlg, ofn)) {
+        SetWindowLongPtrA(hook, DWLP_MSGRESULT, 1);
+        PostMessageA(openDlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(openDlg, IDOK));
+        return 1;
+    }
+    if (g_fileBuffers) g_namesAtOpen = NAMES_IN_SPEC(DIALOG_TEXT(openDlg, CDM_GETSPEC));
+    return 0;
+}
+
+void REPORT_SELECTION_TOO_LARGE(HWND owner)
+{
+    MessageBoxA(owner, "The selected files could not all be taken from the Add files dialog, so none was added. "
+                       "Please add them in smaller groups.",
+                MESSAGE_TITLE, MB_OK | MB_ICONEXCLAMATION);
 }
 
 // Adds folder + name unless the list held it before the command; a name that
@@ -109,10 +186,20 @@ void ADD_FILES(HWND owner)
 {
     std::string fileName = "*.*";
     DWORD flags = ADD_FILES_FLAGS;
+    g_namesAtOpen = 0;
     if (!OPEN_FILE_DIALOG(owner, "Press Ctrl or Shift to select multiple files", fileName, CURRENT_DIRECTORY(),
-                          FILTER_TEXT(), "*", flags))
+                          FILTER_TEXT(), "*", flags)) {
+        if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL) REPORT_SELECTION_TOO_LARGE(owner);
         return;
+    }
     std::vector<std::string> fields = RESULT_FIELDS(fileName);
+    // Never a silent part of the selection: a result with fewer names than
+    // the file name box held was cut short.
+    size_t names = fields.size() == 1 ? 1 : fields.size() - 1;
+    if (names < g_namesAtOpen) {
+        REPORT_SELECTION_TOO_LARGE(owner);
+        return;
+    }
     if (fields.size() == 1) {
         if (!ADD_ONE(fields[0])) return;
     } else {
@@ -125,8 +212,9 @@ void ADD_FILES(HWND owner)
 int32_t OPEN_FILE_DIALOG(HWND owner, const std::string &title, std::string &fileName, const std::string &initialDir,
                          const std::string &filter, const std::string &defExt, DWORD &flags)
 {
-    std::vector<char> file(FILE_NAME_BUFFER, 0);
-    FILL_BUFFER(file.data(), file.size(), fileName);
+    std::deque<std::vector<char>> buffers(1, std::vector<char>(FILE_NAME_BUFFER, 0));
+    FILL_BUFFER(buffers[0].data(), buffers[0].size(), fileName);
+    g_fileBuffers = &buffers;
     // Label and patterns alternate, each ended by its NUL; the list ends
     // with one more NUL.
     char filterBuffer[FILTER_BUFFER] = {};
@@ -145,7 +233,7 @@ int32_t OPEN_FILE_DIALOG(HWND owner, const std::string &title, std::string &file
     ofn.hwndOwner = owner;
     ofn.lpstrFilter = filterBuffer;
     ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file.data();
+    ofn.lpstrFile = buffers[0].data();
     ofn.nMaxFile = FILE_NAME_BUFFER;
     ofn.lpstrFileTitle = fileTitle;
     ofn.nMaxFileTitle = sizeof fileTitle;
@@ -155,19 +243,31 @@ int32_t OPEN_FILE_DIALOG(HWND owner, const std::string &title, std::string &file
     ofn.lpstrDefExt = extBuffer;
     ofn.lpfnHook = OPENCOMMDLG_PROC;
     int32_t result = GetOpenFileNameA(&ofn) ? 1 : 0;
+    g_fileBuffers = nullptr;
 
-    size_t length = file.size();
-    while (length > 0 && file[length - 1] == 0) length--;
-    fileName.assign(file.data(), length);
+    // The result is in the buffer the structure names now: the last one given.
+    size_t length = ofn.nMaxFile;
+    while (length > 0 && ofn.lpstrFile[length - 1] == 0) length--;
+    fileName.assign(ofn.lpstrFile, length);
     flags = ofn.Flags;
     return result;
 }
 
 extern "C" __declspec(dllexport) UINT_PTR CALLBACK OPENCOMMDLG_PROC(HWND dlg, UINT msg, WPARAM, LPARAM lp)
 {
-    if (msg != WM_NOTIFY || ((NMHDR *)lp)->code != (UINT)CDN_INITDONE) return 0;
+    if (msg != WM_NOTIFY) return 0;
     // The hook runs in a child of the open dialog, whose owner is the main dialog.
     HWND openDlg = GetParent(dlg);
+    UINT code = ((NMHDR *)lp)->code;
+    // A selection larger than the file name buffer: the buffer grows to it
+    // as it changes and once more when Open is pressed (a typed or pasted
+    // list sends no selection change).
+    if (code == (UINT)CDN_SELCHANGE) {
+        FIT_BUFFER_TO_SELECTION(openDlg, ((OFNOTIFYA *)lp)->lpOFN);
+        return 0;
+    }
+    if (code == (UINT)CDN_FILEOK) return ON_FILE_OK(dlg, openDlg, ((OFNOTIFYA *)lp)->lpOFN);
+    if (code != (UINT)CDN_INITDONE) return 0;
     RECT owner, own;
     if (GetWindowRect(GetParent(openDlg), &owner) && GetWindowRect(openDlg, &own)) {
         int cx = owner.left + (owner.right - owner.left) / 2;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <commdlg.h>
 #include <objbase.h>
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -575,6 +576,134 @@ TEST(OpenDialogHook, AnOpenDialogWithoutAFileTypeComboIsStillCentred)
     EXPECT_EQ(r.left, 75);
     EXPECT_EQ(r.top, 40);
     DestroyWindow(owner);
+}
+
+// --- selections larger than the first buffer --------------------------------
+
+// The dialog's own list of the files in its folder.
+HWND SHELL_FILE_LIST(HWND dlg)
+{
+    HWND found = nullptr;
+    EnumChildWindows(dlg, [](HWND w, LPARAM lp) -> BOOL {
+        char cls[64] = "";
+        GetClassNameA(w, cls, sizeof cls);
+        if (strcmp(cls, "SysListView32") != 0) return TRUE;
+        *(HWND *)lp = w;
+        return FALSE;
+    }, (LPARAM)&found);
+    return found;
+}
+
+// Names of 45 characters: 700 of them quoted take about 34,000 characters,
+// more than twice what the first buffer of 16,000 holds.
+std::string LONG_NAME(int i)
+{
+    char name[64];
+    snprintf(name, sizeof name, "a_rather_long_file_name_for_the_test_%05d.txt", i);
+    return name;
+}
+
+std::vector<DIALOG_STEP> SELECT_ALL_LISTED_THEN_OPEN(int n)
+{
+    return {WAIT_TICKS(2),
+            [n](HWND dlg) {   // the dialog has listed the folder
+                HWND list = SHELL_FILE_LIST(dlg);
+                return list && SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) >= n;
+            },
+            [](HWND dlg) {    // every file selected, as Ctrl+A in the list does
+                LVITEMA item = {};
+                item.state = item.stateMask = LVIS_SELECTED;
+                SendMessageA(SHELL_FILE_LIST(dlg), LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)&item);
+                return true;
+            },
+            POST_COMMAND(IDOK)};
+}
+
+// The quoted names put into the file name box at once, as a paste does
+// (no selection change is sent for it).
+std::vector<DIALOG_STEP> PASTE_NAMES_THEN_OPEN(int n)
+{
+    return {WAIT_TICKS(2),
+            [n](HWND dlg) {
+                std::string text;
+                for (int i = 0; i < n; i++) text += (i ? " \"" : "\"") + LONG_NAME(i) + "\"";
+                SendMessageA(NAME_EDIT(dlg), WM_SETTEXT, 0, (LPARAM)text.c_str());
+                return true;
+            },
+            POST_COMMAND(IDOK)};
+}
+
+class LargeSelection : public AddFiles {
+protected:
+    std::string many;
+
+    void MAKE_MANY(int n)
+    {
+        many = folder + "many\\";
+        ASSERT_TRUE(CreateDirectoryA(many.c_str(), nullptr));
+        for (int i = 0; i < n; i++) {
+            HANDLE h = CreateFileA((many + LONG_NAME(i)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+            ASSERT_NE(h, INVALID_HANDLE_VALUE) << i;
+            CloseHandle(h);
+        }
+        ASSERT_TRUE(SetCurrentDirectoryA(many.c_str()));
+        LIST({});
+    }
+
+    void TearDown() override
+    {
+        AddFiles::TearDown();
+        if (many.empty()) return;
+        WIN32_FIND_DATAA f;
+        HANDLE h = FindFirstFileA((many + "*.txt").c_str(), &f);
+        if (h != INVALID_HANDLE_VALUE) {
+            do DeleteFileA((many + f.cFileName).c_str());
+            while (FindNextFileA(h, &f));
+            FindClose(h);
+        }
+        RemoveDirectoryA(many.c_str());
+    }
+
+    // Every one of the n files, once, in the folder picked, and nothing said.
+    void EXPECT_ALL_ADDED(int n)
+    {
+        ASSERT_EQ(g_fileCount, n);
+        std::vector<std::string> names = FIELDS(1), expected;
+        for (int i = 0; i < n; i++) expected.push_back(LONG_NAME(i));
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(FIELDS(2), std::vector<std::string>((size_t)n, many));
+        EXPECT_EQ(LIST_COUNT(), n);
+        EXPECT_EQ(g_changesPending, -1);
+        EXPECT_TRUE(g_boxesSeen.empty());
+    }
+};
+
+TEST_F(LargeSelection, SevenHundredFilesSelectedInTheDialogAreAllAdded)
+{
+    MAKE_MANY(700);
+    DRIVE_RESULT r = DRIVE_MODAL(OPEN_TITLE, SELECT_ALL_LISTED_THEN_OPEN(700), [] { ADD_FILES(g_hDlg); }, 110000);
+    PUMP();
+    ASSERT_FALSE(r.timedOut) << r.stepsDone << " steps";
+    EXPECT_ALL_ADDED(700);
+}
+
+TEST_F(LargeSelection, TenThousandFilesPastedIntoTheFileNameBoxAreAllAdded)
+{
+    MAKE_MANY(10000);
+    DRIVE_RESULT r = DRIVE_MODAL(OPEN_TITLE, PASTE_NAMES_THEN_OPEN(10000), [] { ADD_FILES(g_hDlg); }, 110000);
+    PUMP();
+    ASSERT_FALSE(r.timedOut) << r.stepsDone << " steps";
+    EXPECT_ALL_ADDED(10000);
+}
+
+TEST_F(LargeSelection, SevenHundredPastedNamesAreAllAdded)
+{
+    MAKE_MANY(700);
+    DRIVE_RESULT r = DRIVE_MODAL(OPEN_TITLE, PASTE_NAMES_THEN_OPEN(700), [] { ADD_FILES(g_hDlg); }, 60000);
+    PUMP();
+    ASSERT_FALSE(r.timedOut) << r.stepsDone << " steps";
+    EXPECT_ALL_ADDED(700);
 }
 
 // --- the platform ------------------------------------------------------------
