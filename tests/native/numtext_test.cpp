@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cfloat>
-#include <clocale>
+#include <cctype>
+#include <cstdio>
+#include <ostream>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -16,6 +17,49 @@ namespace {
 
 const uint64_t U64_MAX = std::numeric_limits<uint64_t>::max();
 const int64_t I64_MIN = std::numeric_limits<int64_t>::min();
+
+// A text as C source writes it, so that blanks, tabs and control
+// characters show in a failure message.
+std::string QUOTED(std::string_view text)
+{
+    std::string q = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') q += '\\', q += (char)c;
+        else if (c == '\t') q += "\\t";
+        else if (c == '\n') q += "\\n";
+        else if (c == '\r') q += "\\r";
+        else if (c < 32 || c > 126) { char hex[8]; snprintf(hex, sizeof hex, "\\x%02X", c); q += hex; }
+        else q += (char)c;
+    }
+    return q + "\"";
+}
+
+// A test name for row index of a table: its place, then the input's letters
+// and digits ("07_minus5", "21_1p5"), the same on every run.
+std::string ROW_NAME(size_t index, std::string_view input)
+{
+    char place[16];
+    snprintf(place, sizeof place, "%02zu_", index);
+    std::string name = place;
+    for (unsigned char c : input.substr(0, 40)) {
+        if (std::isalnum(c)) name += (char)c;
+        else if (c == '-') name += "minus";
+        else if (c == '+') name += "plus";
+        else if (c == '.') name += "p";
+        else name += '_';
+    }
+    return name;
+}
+
+template <class CASE> std::string TEXT_ROW_NAME(const testing::TestParamInfo<CASE> &info)
+{
+    return ROW_NAME(info.index, info.param.text);
+}
+
+template <class CASE> std::string NUMBER_ROW_NAME(const testing::TestParamInfo<CASE> &info)
+{
+    return ROW_NAME(info.index, std::to_string(info.param.n));
+}
 
 struct FormCase {
     int64_t n;
@@ -61,6 +105,8 @@ const FormCase WORKED[] = {
      "9,999,999,999,999,994", "9,999,999,999,999,994"},
 };
 
+void PrintTo(const FormCase &c, std::ostream *os) { *os << c.n; }
+
 class WorkedForms : public testing::TestWithParam<FormCase> {};
 
 TEST_P(WorkedForms, SignedForms)
@@ -73,7 +119,7 @@ TEST_P(WorkedForms, SignedForms)
     EXPECT_EQ(SIZE_CELL_FORM(c.n), c.sizeCell);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, WorkedForms, testing::ValuesIn(WORKED));
+INSTANTIATE_TEST_SUITE_P(Table, WorkedForms, testing::ValuesIn(WORKED), NUMBER_ROW_NAME<FormCase>);
 
 TEST(WorkedForms, UnsignedFormsAgree)
 {
@@ -113,6 +159,8 @@ const UnsignedCase WIDE[] = {
     {10000000000000000150u, "1E+19", "10,000,000,000,000,000,200", "10,000,000,000,000,000,200"},
 };
 
+void PrintTo(const UnsignedCase &c, std::ostream *os) { *os << c.n; }
+
 class WideForms : public testing::TestWithParam<UnsignedCase> {};
 
 TEST_P(WideForms, Forms)
@@ -124,7 +172,7 @@ TEST_P(WideForms, Forms)
     EXPECT_EQ(SIZE_CELL_FORM_U(c.n), c.sizeCell);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, WideForms, testing::ValuesIn(WIDE));
+INSTANTIATE_TEST_SUITE_P(Table, WideForms, testing::ValuesIn(WIDE), NUMBER_ROW_NAME<UnsignedCase>);
 
 // ---- reading ----
 
@@ -196,17 +244,19 @@ const ReadCase READS[] = {
     {"1" "00000000000000000000" "e-20", false, 1},
 };
 
+void PrintTo(const ReadCase &c, std::ostream *os) { *os << QUOTED(c.text); }
+
 class Reads : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(Reads, TextToNumber)
 {
     const ReadCase &c = GetParam();
     const TEXT_NUMBER r = TEXT_TO_NUMBER(c.text);
-    EXPECT_EQ(r.negative, c.negative);
-    EXPECT_EQ(r.whole, c.whole);
+    EXPECT_EQ(r.negative, c.negative) << QUOTED(c.text);
+    EXPECT_EQ(r.whole, c.whole) << QUOTED(c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Reads, testing::ValuesIn(READS));
+INSTANTIATE_TEST_SUITE_P(Table, Reads, testing::ValuesIn(READS), TEXT_ROW_NAME<ReadCase>);
 
 TEST(TextToNumber, StopsAtLengthNotAtTerminator)
 {
@@ -264,14 +314,16 @@ const U16Case U16S[] = {
     {"\r1", 0},
 };
 
+void PrintTo(const U16Case &c, std::ostream *os) { *os << QUOTED(c.text); }
+
 class U16s : public testing::TestWithParam<U16Case> {};
 
 TEST_P(U16s, RoundsThenKeepsLow16Bits)
 {
-    EXPECT_EQ(TEXT_TO_U16(GetParam().text), GetParam().value);
+    EXPECT_EQ(TEXT_TO_U16(GetParam().text), GetParam().value) << QUOTED(GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, U16s, testing::ValuesIn(U16S));
+INSTANTIATE_TEST_SUITE_P(Table, U16s, testing::ValuesIn(U16S), TEXT_ROW_NAME<U16Case>);
 
 struct SizeCase {
     const char *text;
@@ -291,14 +343,16 @@ const SizeCase SIZES[] = {
     {"-0.5", 0},
 };
 
+void PrintTo(const SizeCase &c, std::ostream *os) { *os << QUOTED(c.text); }
+
 class Sizes : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(Sizes, TextToSize)
 {
-    EXPECT_EQ(TEXT_TO_SIZE(GetParam().text), GetParam().size);
+    EXPECT_EQ(TEXT_TO_SIZE(GetParam().text), GetParam().size) << QUOTED(GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Sizes, testing::ValuesIn(SIZES));
+INSTANTIATE_TEST_SUITE_P(Table, Sizes, testing::ValuesIn(SIZES), TEXT_ROW_NAME<SizeCase>);
 
 // ---- round trips ----
 
