@@ -53,10 +53,14 @@ start)
         wineserver -p </dev/null >/dev/null 2>&1
         wine cmd /c exit </dev/null >/dev/null 2>&1
     fi
-    # The desktop process would otherwise be started by the first test that
-    # shows a window and hold that test's output pipe (and ctest with it)
-    # until the desktop goes away: start it here, and wait until it is up.
+    # The Wine desktop ends a few seconds after the last program with a
+    # window; started again by a test, it holds that test's output pipe (and
+    # ctest with it) while other tests keep it busy. One hidden window, kept
+    # from here with its output detached, keeps it up for the whole run.
     if [ -f "$build/zdrive.exe" ]; then
+        if [ ! -f "$build/desktop.pid" ] || ! kill -0 "$(cat "$build/desktop.pid")" 2>/dev/null; then
+            setsid wine "$build/zdrive.exe" desktop keep </dev/null >/dev/null 2>&1 & echo $! > "$build/desktop.pid"
+        fi
         wine "$build/zdrive.exe" desktop </dev/null >/dev/null 2>&1
     else
         setsid wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
@@ -70,6 +74,7 @@ stop)
         echo "wine-env: $build is still in use (process $others); left running"; exit 0
     fi
     wineserver -k >/dev/null 2>&1
+    rm -f "$build/desktop.pid"
     if [ -f "$build/xvfb.pid" ]; then kill "$(cat "$build/xvfb.pid")" 2>/dev/null; rm -f "$build/xvfb.pid" "$build/display"; fi
     ;;
 *) echo "usage: $0 start|stop BUILD_DIR" >&2; exit 2 ;;

@@ -771,13 +771,20 @@ void CMD_EXE(const TOKENS &t) { g_exePath = ARG(t, 1); }
 void CMD_SLEEP(const TOKENS &t) { Sleep((DWORD)NUMBER(t, 1)); }
 
 // A first top-level window makes Wine start the desktop process and wait
-// until it is up. scripts/wine-env.sh runs this with its output detached, so
-// the desktop never holds the output pipe of a test that happens to show the
-// first window.
-void CMD_DESKTOP(const TOKENS &)
+// until it is up; the desktop ends a few seconds after the last program with
+// a window has gone. scripts/wine-env.sh runs "desktop keep" in the
+// background with its output detached: the desktop then stays up for the
+// whole test run, instead of being started again by whichever test shows
+// the first window after a pause, holding that test's output pipe (and
+// ctest with it) for as long as other tests keep the desktop busy.
+void CMD_DESKTOP(const TOKENS &t)
 {
     HWND w = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!w) FAIL("could not create a window (error %lu)", GetLastError());
+    if (t.size() > 1 && t[1] == "keep") {
+        MSG m;
+        while (GetMessageA(&m, nullptr, 0, 0) > 0) DispatchMessageA(&m);
+    }
     DestroyWindow(w);
 }
 void CMD_SAY(const TOKENS &t) { SAY("%s\n", ARG(t, 1).c_str()); }
@@ -1127,7 +1134,7 @@ const COMMAND_ROW COMMANDS[] = {
  { "no-box",          CMD_NO_BOX,         ": no message box of the program is open" },
  { "idle",            CMD_IDLE,           "[MS]: the program has painted" },
  { "sleep",           CMD_SLEEP,          "MS" },
- { "desktop",         CMD_DESKTOP,        ": the Wine desktop is up (started if need be)" },
+ { "desktop",         CMD_DESKTOP,        "[keep]: the Wine desktop is up; keep: and stays up until killed" },
  { "say",             CMD_SAY,            "TEXT: printed" },
  { "count-entries",   CMD_COUNT_ENTRIES,  "ID N: the list box has N entries" },
  { "entry",           CMD_ENTRY,          "ID INDEX TEXT: that entry shows TEXT" },
