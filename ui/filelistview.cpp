@@ -174,6 +174,7 @@ LRESULT CALLBACK LISTVIEW_PROC(HWND wnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     // On the key's release, not its press.
     if (msg == WM_KEYUP && wp == VK_DELETE && !IS_BUSY()) REMOVE_SELECTED_FILES();
+    if (FILE_LIST_MENU_MESSAGE(wnd, msg, wp, lp)) return 0;
     return CallWindowProcA(g_oldListProc, wnd, msg, wp, lp);
 }
 

@@ -27,21 +27,6 @@ HWND CONTROL_OF_MAIN_WINDOW(HWND &kept, int id)
     return kept;
 }
 
-// The date of the date picker with the hour, minute and second of the time
-// picker; the time of day the date picker holds and any milliseconds are not
-// part of a stamp.
-SYSTEMTIME PICKER_STAMP()
-{
-    SYSTEMTIME date = {}, time = {};
-    SendMessageA(CONTROL_OF_MAIN_WINDOW(g_pickers.date, IDC_DATE), DTM_GETSYSTEMTIME, 0, (LPARAM)&date);
-    SendMessageA(CONTROL_OF_MAIN_WINDOW(g_pickers.time, IDC_TIME), DTM_GETSYSTEMTIME, 0, (LPARAM)&time);
-    date.wHour = time.wHour;
-    date.wMinute = time.wMinute;
-    date.wSecond = time.wSecond;
-    date.wMilliseconds = 0;
-    return date;
-}
-
 void REPORT_UNSTAMPED(const std::string &path)
 {
     MessageBoxA(g_hDlg, ("Could not set date and time to " + path).c_str(), "File is active!", MB_OK | MB_ICONEXCLAMATION);
@@ -77,6 +62,21 @@ void REPORT_HELD_OTHER(const std::vector<std::string> &lines)
 
 } // namespace
 
+// The date of the date picker with the hour, minute and second of the time
+// picker; the time of day the date picker holds and any milliseconds are not
+// part of a stamp.
+SYSTEMTIME PICKER_STAMP()
+{
+    SYSTEMTIME date = {}, time = {};
+    SendMessageA(CONTROL_OF_MAIN_WINDOW(g_pickers.date, IDC_DATE), DTM_GETSYSTEMTIME, 0, (LPARAM)&date);
+    SendMessageA(CONTROL_OF_MAIN_WINDOW(g_pickers.time, IDC_TIME), DTM_GETSYSTEMTIME, 0, (LPARAM)&time);
+    date.wHour = time.wHour;
+    date.wMinute = time.wMinute;
+    date.wSecond = time.wSecond;
+    date.wMilliseconds = 0;
+    return date;
+}
+
 void STAMP_COLLECTION()
 {
     if (g_fileCount == 0) return;
@@ -101,7 +101,10 @@ void STAMP_COLLECTION()
     callbacks.setOther = [&heldOther](size_t, const std::string &path, const FILETIME &held) {
         heldOther.push_back(path + " was stamped as " + FILE_TIME_TEXT(held));
     };
-    STAMP_FILES(paths, PICKER_STAMP(), setCreated, callbacks);
+    // The restore point is on disk before the first file is touched.
+    SYSTEMTIME local = PICKER_STAMP();
+    callbacks.beforeFirst = [&](const std::vector<std::string> &all) { return TAKE_RESTORE_POINT(all, local, setCreated); };
+    if (!STAMP_FILES(paths, local, setCreated, callbacks).started) return;
     REPORT_HELD_OTHER(heldOther);
 
     if (!LOAD_COLLECTION((int32_t)SendDlgItemMessageA(g_hDlg, IDC_COLLECTIONS, LB_GETCURSEL, 0, 0)))

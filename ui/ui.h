@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <cstdint>
 #include <string>
+#include <vector>
 #include "resource.h"
 #include "textlimit.h"
 #include "stamp.h"
@@ -108,6 +109,8 @@ std::string HELP_TEXT();
 
 /* stamping.cpp: the Stamp files command (the engine itself: stamp/stamp.h) */
 void STAMP_COLLECTION();
+// The pickers' date with the time picker's hour, minute and second.
+SYSTEMTIME PICKER_STAMP();
 // One file stamped with the pickers' date and time, reported in a box when
 // it cannot be changed; nonzero when its times were set.
 int32_t STAMP_FILE(const std::string &path, int32_t setCreated);
@@ -121,3 +124,18 @@ void PRINT_ERR(const std::string &text);   // on standard error
 // -1 when the arguments ask for the window; otherwise the command has run
 // and this is the process's exit code.
 int32_t RUN_COMMAND_LINE(const char *commandLine);
+
+/* restoring.cpp: restore points, Restore and the file list's context menu */
+enum { IDM_RESTORE_TIMES = 40001, IDM_SELECT_CHANGED = 40002 };
+// Before a stamp's first file: the restore point of the selected collection;
+// when it cannot be written, asks whether to stamp anyway. False: stamp nothing.
+bool TAKE_RESTORE_POINT(const std::vector<std::string> &paths, const SYSTEMTIME &local, int32_t setCreated);
+int32_t HAS_RESTORE_POINT(int32_t index);
+// Restore for the selected collection: the question, the boxes, the rows reloaded.
+void RESTORE_COLLECTION_ON_SHOW();
+// Selects the rows whose files differ from the stamp the pickers show.
+void SELECT_CHANGED_SINCE_STAMP();
+// The context menu at `where` (screen coordinates, or -1 from the keyboard).
+void SHOW_FILE_LIST_MENU(HWND list, LPARAM where);
+// The file list's messages that open its context menu; nonzero when taken.
+int32_t FILE_LIST_MENU_MESSAGE(HWND list, UINT msg, WPARAM wp, LPARAM lp);

@@ -185,8 +185,11 @@ TEST_F(StampFaults, EachFailureGivesOneMessageInListOrderAndNothingElseChanges)
     TREE after = SNAPSHOT(folder, false);
     before.erase("gone.txt");
     std::vector<std::string> names, expectedNames;
-    for (const auto &e : after) names.push_back(e.first);
+    // The restore point beside the settings file is the one new entry.
+    for (const auto &e : after)
+        if (e.first != "zelvan.restore") names.push_back(e.first);
     for (const auto &e : before) expectedNames.push_back(e.first);
+    EXPECT_EQ(after.count("zelvan.restore"), 1u);
     EXPECT_EQ(names, expectedNames) << "entries appeared or vanished";
     const FILETIME stamp = STAMP_AS_UTC();
     for (const auto &b : before) {

@@ -1,0 +1,459 @@
+// Restore points and Restore through the program's own window, on real
+// files: the restore point a stamp leaves beside the settings file, Restore
+// from the file list's context menu (opened with the right button,
+// Shift+F10 and the menu key), files changed, gone, held open or read-only
+// since the stamp, a restore file that cannot be written or is damaged, and
+// selecting the rows that differ from the stamp the pickers show.
+#include "stamp_support.h"
+#include "restorefile.h"
+#include "filelist.h"
+#include <gtest/gtest.h>
+#include <cstdio>
+
+namespace {
+
+[[maybe_unused]] const int g_holdingChild = HOLD_FILE_FOR_PARENT();
+
+// SLOT_SETTINGS's stamp, 17 March 2004 05:20 local time.
+const SYSTEMTIME STAMP_LOCAL = MAKE_TIME(2004, 3, 17, 5, 20);
+
+// The popup menus seen (item texts and whether each can be chosen), and
+// the item the next one is answered with: chosen with the keys a user
+// presses, which the menu's own loop reads from the queue; -1 closes it.
+struct MENU_SEEN {
+    std::vector<std::wstring> texts;
+    std::vector<bool> enabled;
+};
+std::vector<MENU_SEEN> g_menus;
+int g_menuPick = -1;
+HHOOK g_menuHook;
+
+LRESULT CALLBACK MENU_WATCH(int code, WPARAM wp, LPARAM lp)
+{
+    const CWPSTRUCT *c = (const CWPSTRUCT *)lp;
+    if (code == HC_ACTION && c->message == WM_INITMENUPOPUP) {
+        HMENU m = (HMENU)c->wParam;
+        MENU_SEEN seen;
+        for (int i = 0; i < GetMenuItemCount(m); i++) {
+            wchar_t text[256] = L"";
+            GetMenuStringW(m, (UINT)i, text, 256, MF_BYPOSITION);
+            seen.texts.push_back(text);
+            seen.enabled.push_back(!(GetMenuState(m, (UINT)i, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)));
+        }
+        g_menus.push_back(seen);
+        for (int i = 0; i <= g_menuPick; i++) PostMessageA(c->hwnd, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageA(c->hwnd, WM_KEYDOWN, g_menuPick >= 0 ? VK_RETURN : VK_ESCAPE, 0);
+    }
+    return CallNextHookEx(g_menuHook, code, wp, lp);
+}
+
+enum OPENED_BY { RIGHT_BUTTON, SHIFT_F10, MENU_KEY };
+
+void SET_SHIFT(bool down)
+{
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = keys[VK_LSHIFT] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
+// Opens the file list's context menu as a user would and answers it.
+void OPEN_MENU(OPENED_BY how, int pick)
+{
+    g_menuPick = pick;
+    HWND list = g_hFileList;
+    SetFocus(list);
+    if (how == RIGHT_BUTTON) {
+        RECT r = {};
+        GetClientRect(list, &r);
+        LPARAM at = MAKELPARAM(r.right / 2, r.bottom - 4);   // below the rows
+        PostMessageA(list, WM_RBUTTONDOWN, MK_RBUTTON, at);
+        PostMessageA(list, WM_RBUTTONUP, 0, at);
+    } else if (how == SHIFT_F10) {
+        SET_SHIFT(true);
+        PostMessageA(list, WM_SYSKEYDOWN, VK_F10, 1);
+        PostMessageA(list, WM_SYSKEYUP, VK_F10, 1 | (1u << 30) | (1u << 31));
+    } else {
+        PostMessageA(list, WM_KEYDOWN, VK_APPS, 1);
+        PostMessageA(list, WM_KEYUP, VK_APPS, 1 | (1u << 30) | (1u << 31));
+    }
+    PUMP();
+    SET_SHIFT(false);
+    PUMP();
+}
+
+const wchar_t RESTORE_ITEM[] = L"Restore the times from before the last stamp\u2026";
+const wchar_t SELECT_ITEM[] = L"Select the files changed since the stamp";
+enum { PICK_RESTORE = 0, PICK_SELECT = 1 };
+
+// A time as the restore file writes it, made here from the platform's own
+// conversion: "2004-03-17 04:20:00.0000000".
+std::string UTC_TEXT(const FILETIME &t)
+{
+    SYSTEMTIME s = {};
+    FileTimeToSystemTime(&t, &s);
+    uint64_t ticks = TICKS(t);
+    char buf[64];
+    snprintf(buf, sizeof buf, "%04u-%02u-%02u %02u:%02u:%02u.%07u", s.wYear, s.wMonth, s.wDay, s.wHour, s.wMinute,
+             s.wSecond, (unsigned)(ticks % 10000000));
+    return buf;
+}
+
+FILETIME PLUS(const FILETIME &t, uint64_t ticks)
+{
+    uint64_t v = TICKS(t) + ticks;
+    FILETIME r;
+    r.dwLowDateTime = (DWORD)v;
+    r.dwHighDateTime = (DWORD)(v >> 32);
+    return r;
+}
+
+FILETIME AT(int year, int month, int day, int hour, int minute, int second, unsigned ticks)
+{
+    return PLUS(UTC_FILETIME(year, month, day, hour, minute, second), ticks);
+}
+
+class RestoreTest : public ::testing::Test {
+protected:
+    std::string folder, restoreFile;
+    bool creationKept = false;
+    std::vector<std::string> paths;
+    std::vector<FILE_TIMES> before;   // as the file system keeps them
+
+    void SetUp() override
+    {
+        folder = NEW_TEST_FOLDER();
+        restoreFile = folder + "zelvan.restore";
+        creationKept = CREATION_TIME_KEPT(folder);
+        g_menus.clear();
+        if (!g_menuHook) g_menuHook = SetWindowsHookExA(WH_CALLWNDPROC, MENU_WATCH, nullptr, GetCurrentThreadId());
+    }
+
+    void TearDown() override { CLOSE_MAIN_WINDOW(); }
+
+    // Files with varied old times (sub-second parts, other years, creation
+    // apart from last write), shown as collection 1.
+    void START_WITH_FILES(int count, const char *setCreated = "1")
+    {
+        for (int i = 0; i < count; i++) {
+            FILE_TIMES t = {AT(1999 + i, 1 + i % 12, 1 + i, i % 24, 7 * i % 60, 11 * i % 60, 1234567u * (unsigned)i % 10000000u),
+                            {0, 0}, AT(2005 + i, 12 - i % 12, 28 - i, 23 - i % 24, 13 * i % 60, 17 * i % 60, 7654321u * (unsigned)(i + 1) % 10000000u)};
+            char name[32];
+            snprintf(name, sizeof name, "file %02d.txt", i);
+            std::string p = MAKE_STAMPED_FILE(folder, name, t);
+            paths.push_back(p);
+            before.push_back(READ_TIMES(p));
+        }
+        START_MAIN_WINDOW(folder, SLOT_SETTINGS(paths, "2004 3 17", "5 20 0 0", setCreated).c_str());
+        SELECT_SLOT(0);
+        ASSERT_EQ(g_fileCount, count);
+    }
+
+    void STAMP()
+    {
+        ANSWER_BOXES_WITH({IDYES});
+        CLICK(IDC_STAMP);
+    }
+
+    FILETIME STAMP_UTC()
+    {
+        FILETIME f = {};
+        EXPECT_TRUE(LOCAL_STAMP_TO_FILETIME(STAMP_LOCAL, f));
+        return f;
+    }
+
+    // Restore from the menu, the question answered with Yes and then the
+    // given answers (for "File is active!" boxes and the closing list).
+    void RESTORE(OPENED_BY how = RIGHT_BUTTON)
+    {
+        g_boxesSeen.clear();
+        ANSWER_BOXES_WITH({IDYES});
+        OPEN_MENU(how, PICK_RESTORE);
+    }
+
+    void EXPECT_OLD_TIMES(size_t i, bool creationToo)
+    {
+        FILE_TIMES now = READ_TIMES(paths[i]);
+        EXPECT_EQ(TICKS(now.write), TICKS(before[i].write)) << paths[i] << ": " << SHOW_TIME(now.write);
+        if (creationToo) {
+            EXPECT_EQ(TICKS(now.creation), TICKS(before[i].creation)) << paths[i];
+        }
+    }
+
+    std::vector<std::string> BOX_TEXTS()
+    {
+        std::vector<std::string> texts;
+        for (const SEEN_BOX &b : g_boxesSeen) texts.push_back(b.caption + " | " + b.text);
+        return texts;
+    }
+};
+
+TEST_F(RestoreTest, TheRestorePointHoldsEveryFilesTimesBeforeTheStamp)
+{
+    START_WITH_FILES(3);
+    STAMP();
+    std::string text = READ_BYTES(restoreFile);
+    std::string want = "[Collection 1]\r\nTaken=";
+    ASSERT_NE(text.find(want), std::string::npos) << text;
+    std::string section = text.substr(text.find(want));
+    size_t stampAt = section.find("\r\nStamp=");
+    ASSERT_NE(stampAt, std::string::npos);
+    std::string expected = "\r\nStamp=" + UTC_TEXT(STAMP_UTC()) + "\r\nSetCreated=1\r\nFiles=3\r\n";
+    for (size_t i = 0; i < paths.size(); i++)
+        expected += "F" + std::to_string(i + 1) + "=" + UTC_TEXT(before[i].creation) + "|" + UTC_TEXT(before[i].write) +
+                    "|" + paths[i] + "\r\n";
+    EXPECT_EQ(section.substr(stampAt), expected + "\r\n");
+    EXPECT_FALSE(FILE_EXISTS(restoreFile + ".~tmp"));
+}
+
+TEST_F(RestoreTest, OtherCollectionsRestorePointsAreKeptByteForByte)
+{
+    std::string other = "; kept\r\n[Collection 9]\r\nTaken=x\nF1=\x01\xfe|garbage\r\n\r\n[Collection 1]\r\nold\r\n";
+    std::string tail = "[Collection 50]\r\nFiles=0\r\n";
+    WRITE_BYTES(folder + "zelvan.restore", other + tail);
+    START_WITH_FILES(2);
+    STAMP();
+    std::string text = READ_BYTES(restoreFile);
+    std::string kept = "; kept\r\n[Collection 9]\r\nTaken=x\nF1=\x01\xfe|garbage\r\n\r\n";
+    ASSERT_EQ(text.substr(0, kept.size()), kept);
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    EXPECT_EQ(text.find("old\r\n"), std::string::npos);
+}
+
+TEST_F(RestoreTest, RestoreGivesEveryFileItsExactOldTimesBack)
+{
+    START_WITH_FILES(8);
+    STAMP();
+    for (size_t i = 0; i < paths.size(); i++) ASSERT_EQ(TICKS(READ_TIMES(paths[i]).write), TICKS(STAMP_UTC()));
+    RESTORE();
+    ASSERT_EQ(g_menus.size(), 1u);
+    ASSERT_EQ(g_boxesSeen.size(), 1u);
+    EXPECT_EQ(g_boxesSeen[0].caption, MESSAGE_TITLE);
+    EXPECT_NE(g_boxesSeen[0].text.find("8 file(s)"), std::string::npos) << g_boxesSeen[0].text;
+    for (size_t i = 0; i < paths.size(); i++) EXPECT_OLD_TIMES(i, false);
+    // The rows are read again: they show the old times.
+    EXPECT_EQ(g_fileCount, 8);
+    EXPECT_NE(std::string(ROW_FIELD(g_fileRows[0], 4)).find("2005"), std::string::npos) << g_fileRows[0];
+}
+
+TEST_F(RestoreTest, RestoreGivesBackTheCreationTimesTheStampSet)
+{
+    if (!creationKept) GTEST_SKIP() << "this file system keeps no creation time (Wine on ext4)";
+    START_WITH_FILES(4);
+    STAMP();
+    RESTORE();
+    for (size_t i = 0; i < paths.size(); i++) EXPECT_OLD_TIMES(i, true);
+}
+
+TEST_F(RestoreTest, AnsweringNoRestoresNothing)
+{
+    START_WITH_FILES(2);
+    STAMP();
+    g_boxesSeen.clear();
+    ANSWER_BOXES_WITH({IDNO});
+    OPEN_MENU(MENU_KEY, PICK_RESTORE);
+    ASSERT_EQ(g_boxesSeen.size(), 1u);
+    for (const std::string &p : paths) EXPECT_EQ(TICKS(READ_TIMES(p).write), TICKS(STAMP_UTC()));
+}
+
+TEST_F(RestoreTest, ChangedGoneHeldAndReadOnlyFilesEachGetTheirOutcome)
+{
+    START_WITH_FILES(5);
+    bool readOnlyCounts = !READ_ONLY_IS_WRITABLE(folder);
+    STAMP();
+    // Read-only: refused where this process may not write such a file, else
+    // restored like any other (root under Wine writes read-only files).
+    FILE_TIMES edited = READ_TIMES(paths[0]);
+    edited.write = UTC_FILETIME(2020, 5, 5, 5, 5, 5);
+    SET_TIMES(paths[0], edited);
+    DeleteFileA(paths[1].c_str());
+    HELD_FILE held = HOLD_IN_CHILD(paths[2]);
+    SetFileAttributesA(paths[3].c_str(), FILE_ATTRIBUTE_READONLY);
+
+    RESTORE();
+    std::vector<std::string> want = {BOX(MESSAGE_TITLE, g_boxesSeen.empty() ? "" : g_boxesSeen[0].text),
+                                     FAILURE_BOX(paths[2])};
+    if (readOnlyCounts) want.push_back(FAILURE_BOX(paths[3]));
+    want.push_back(BOX(MESSAGE_TITLE, "Changed since the stamp; left as it is:\n" + paths[0] + "\n\nNot found:\n" + paths[1]));
+    EXPECT_EQ(BOX_TEXTS(), want);
+    EXPECT_EQ(TICKS(READ_TIMES(paths[0]).write), TICKS(edited.write));
+    EXPECT_EQ(TICKS(READ_TIMES(paths[2]).write), TICKS(STAMP_UTC()));
+    if (readOnlyCounts) EXPECT_EQ(TICKS(READ_TIMES(paths[3]).write), TICKS(STAMP_UTC()));
+    else EXPECT_OLD_TIMES(3, false);
+    EXPECT_OLD_TIMES(4, false);
+    EXPECT_EQ(g_fileCount, 4);   // the rows after the reload: the gone file has none
+
+    // Once released, a second restore puts back the held file, and a third
+    // changes nothing at all.
+    RELEASE(held);
+    SetFileAttributesA(paths[3].c_str(), FILE_ATTRIBUTE_NORMAL);
+    RESTORE();
+    EXPECT_OLD_TIMES(2, false);
+    EXPECT_OLD_TIMES(3, false);
+    std::vector<FILE_TIMES> once;
+    for (size_t i = 2; i < paths.size(); i++) once.push_back(READ_TIMES(paths[i]));
+    RESTORE();
+    for (size_t i = 2; i < paths.size(); i++) {
+        FILE_TIMES twice = READ_TIMES(paths[i]);
+        EXPECT_EQ(TICKS(twice.write), TICKS(once[i - 2].write));
+        EXPECT_EQ(TICKS(twice.creation), TICKS(once[i - 2].creation));
+        EXPECT_EQ(TICKS(twice.access), TICKS(once[i - 2].access));
+    }
+    EXPECT_EQ(TICKS(READ_TIMES(paths[0]).write), TICKS(edited.write));
+}
+
+TEST_F(RestoreTest, AReadOnlyFileIsReportedAndKeepsTheStamp)
+{
+    if (READ_ONLY_IS_WRITABLE(folder)) GTEST_SKIP() << "this process writes read-only files (root under Wine)";
+    START_WITH_FILES(2);
+    STAMP();
+    SetFileAttributesA(paths[0].c_str(), FILE_ATTRIBUTE_READONLY);
+    RESTORE();
+    ASSERT_EQ(g_boxesSeen.size(), 2u);
+    EXPECT_EQ(BOX_TEXTS()[1], FAILURE_BOX(paths[0]));
+    EXPECT_EQ(TICKS(READ_TIMES(paths[0]).write), TICKS(STAMP_UTC()));
+    EXPECT_EQ(GetFileAttributesA(paths[0].c_str()), (DWORD)FILE_ATTRIBUTE_READONLY);
+    EXPECT_OLD_TIMES(1, false);
+    SetFileAttributesA(paths[0].c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// The restore file cannot be written: a folder of that name, or the file
+// held open by another program.
+struct UNWRITABLE_CASE {
+    const char *name;
+    bool folder;
+    int answer;
+};
+class UnwritableRestorePoint : public RestoreTest, public ::testing::WithParamInterface<UNWRITABLE_CASE> {};
+
+TEST_P(UnwritableRestorePoint, NothingIsStampedUnlessTheUserGoesOn)
+{
+    START_WITH_FILES(3);
+    HELD_FILE held;
+    if (GetParam().folder) {
+        ASSERT_TRUE(CreateDirectoryA(restoreFile.c_str(), nullptr));
+    } else {
+        WRITE_BYTES(restoreFile, "[Collection 7]\r\nFiles=0\r\n");
+        held = HOLD_HERE(restoreFile);
+    }
+    ANSWER_BOXES_WITH({IDYES, GetParam().answer});
+    CLICK(IDC_STAMP);
+    ASSERT_EQ(g_boxesSeen.size(), 2u);
+    EXPECT_NE(g_boxesSeen[1].text.find(restoreFile), std::string::npos) << g_boxesSeen[1].text;
+    EXPECT_NE(g_boxesSeen[1].text.find("Stamp the files anyway"), std::string::npos) << g_boxesSeen[1].text;
+    for (size_t i = 0; i < paths.size(); i++) {
+        uint64_t now = TICKS(READ_TIMES(paths[i]).write);
+        EXPECT_EQ(now, GetParam().answer == IDYES ? TICKS(STAMP_UTC()) : TICKS(before[i].write));
+    }
+    RELEASE(held);
+    if (!GetParam().folder) {
+        EXPECT_EQ(READ_BYTES(restoreFile), "[Collection 7]\r\nFiles=0\r\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, UnwritableRestorePoint,
+                         ::testing::Values(UNWRITABLE_CASE{"FolderNo", true, IDNO},
+                                           UNWRITABLE_CASE{"FolderYes", true, IDYES},
+                                           UNWRITABLE_CASE{"HeldNo", false, IDNO},
+                                           UNWRITABLE_CASE{"HeldYes", false, IDYES}),
+                         [](const ::testing::TestParamInfo<UNWRITABLE_CASE> &i) { return std::string(i.param.name); });
+
+// A damaged restore file: the entries that read well are restored, the
+// others named in the closing box with their lines; nothing crashes.
+struct DAMAGE_CASE {
+    const char *name;
+    int cutAt;               // bytes kept from the start of F3's line (-1: whole file)
+    const char *replace, *with;
+    int restored;            // of the four files
+    const char *named;       // in the closing box
+};
+class DamagedRestoreFile : public RestoreTest, public ::testing::WithParamInterface<DAMAGE_CASE> {};
+
+TEST_P(DamagedRestoreFile, GoodEntriesAreRestoredAndBadOnesNamed)
+{
+    START_WITH_FILES(4);
+    STAMP();
+    std::string text = READ_BYTES(restoreFile);
+    const DAMAGE_CASE &c = GetParam();
+    if (c.cutAt >= 0) text = text.substr(0, text.find("\r\nF4=") + 2 + (size_t)c.cutAt);
+    if (c.replace) {
+        size_t at = text.find(c.replace);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, strlen(c.replace), c.with);
+    }
+    WRITE_BYTES(restoreFile, text);
+    RESTORE();
+    ASSERT_GE(g_boxesSeen.size(), 2u) << "no closing box";
+    std::string closing = g_boxesSeen.back().text;
+    EXPECT_NE(closing.find("The restore file " + restoreFile + " is damaged"), std::string::npos) << closing;
+    EXPECT_NE(closing.find(c.named), std::string::npos) << closing;
+    int restored = 0;
+    for (size_t i = 0; i < paths.size(); i++) restored += TICKS(READ_TIMES(paths[i]).write) == TICKS(before[i].write);
+    EXPECT_EQ(restored, c.restored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedRestoreFile,
+    ::testing::Values(DAMAGE_CASE{"TruncatedInTheLastEntry", 40, nullptr, nullptr, 3, "F4 was left alone: the line is cut short"},
+                      DAMAGE_CASE{"TruncatedAtALineEnd", 0, nullptr, nullptr, 3, "F4 is missing"},
+                      DAMAGE_CASE{"BadNumber", -1, "\r\nF2=", "\r\nF2=20x4", 3, "F2 was left alone: the creation time"},
+                      DAMAGE_CASE{"BinaryGarbage", -1, "\r\nF3=", "\r\n\x01\xff\xfe\x7fgarbage\r\nF3=", 4, "is not part of a restore point"},
+                      DAMAGE_CASE{"HeadingDamaged", -1, "\r\nStamp=", "\r\nStamp=never", 0, "which time the stamp set"}),
+    [](const ::testing::TestParamInfo<DAMAGE_CASE> &i) { return std::string(i.param.name); });
+
+TEST_F(RestoreTest, TheMenuOpensThreeWaysWithItsTwoItems)
+{
+    START_WITH_FILES(2);
+    for (OPENED_BY how : {RIGHT_BUTTON, SHIFT_F10, MENU_KEY}) OPEN_MENU(how, -1);
+    STAMP();
+    for (OPENED_BY how : {RIGHT_BUTTON, SHIFT_F10, MENU_KEY}) OPEN_MENU(how, -1);
+    ASSERT_EQ(g_menus.size(), 6u);
+    for (size_t i = 0; i < g_menus.size(); i++) {
+        EXPECT_EQ(g_menus[i].texts, (std::vector<std::wstring>{RESTORE_ITEM, SELECT_ITEM})) << i;
+        // Restore only once the collection has a restore point.
+        EXPECT_EQ(g_menus[i].enabled, (std::vector<bool>{i >= 3, true})) << i;
+    }
+    EXPECT_TRUE(g_boxesSeen.size() == 1) << "only the stamp's question";
+}
+
+TEST_F(RestoreTest, AnotherCollectionsRestorePointDoesNotEnableRestore)
+{
+    WRITE_BYTES(folder + "zelvan.restore", "[Collection 2]\r\nFiles=0\r\n");
+    START_WITH_FILES(1);
+    OPEN_MENU(MENU_KEY, -1);
+    ASSERT_EQ(g_menus.size(), 1u);
+    EXPECT_FALSE(g_menus[0].enabled[0]);
+}
+
+// Rows whose last-write time differs from the pickers' stamp in its second
+// are selected, and with the option on also those whose creation differs.
+TEST_F(RestoreTest, SelectsTheFilesChangedSinceTheStamp)
+{
+    START_WITH_FILES(5, "0");
+    STAMP();
+    FILETIME s = STAMP_UTC();
+    FILE_TIMES t = READ_TIMES(paths[1]);
+    t.write = PLUS(s, 9999999);   // the same second
+    SET_TIMES(paths[1], t);
+    t = READ_TIMES(paths[2]);
+    t.write = PLUS(s, 10000000);   // the next second
+    SET_TIMES(paths[2], t);
+    SELECT_ROWS({0});
+    OPEN_MENU(SHIFT_F10, PICK_SELECT);
+    std::vector<int> selected;
+    for (int i = 0; i < g_fileCount; i++)
+        if (ITEM_STATE(g_hFileList, i, LVIS_SELECTED)) selected.push_back(i);
+    EXPECT_EQ(selected, std::vector<int>{2});
+    EXPECT_TRUE(ENABLED(IDC_REMOVE));
+
+    // The option on: the creation times the stamp left as they were differ
+    // (where the file system keeps creation times apart).
+    SendMessageA(ITEM(IDC_SET_CREATED), BM_SETCHECK, BST_CHECKED, 0);
+    OPEN_MENU(MENU_KEY, PICK_SELECT);
+    selected.clear();
+    for (int i = 0; i < g_fileCount; i++)
+        if (ITEM_STATE(g_hFileList, i, LVIS_SELECTED)) selected.push_back(i);
+    EXPECT_EQ(selected, (creationKept ? std::vector<int>{0, 1, 2, 3, 4} : std::vector<int>{2}));
+}
+
+} // namespace
