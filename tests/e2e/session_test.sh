@@ -218,8 +218,9 @@ expect_exit 0
 cmp -s "$INI" "$RUN_DIR/saved.ini" || fail "Cancel and then No changed the settings file"
 say "Cancel: the window stayed with its edits; Esc and No closed it, nothing saved"
 
-# The program writes nothing but its settings file and the files' times.
-[ "$(cd "$APP" && ls -A | tr '\n' ' ')" = "zelvan.exe zelvan.ini " ] \
+# The program writes nothing but its settings file, the restore point of
+# the stamp and the files' times.
+[ "$(cd "$APP" && ls -A | tr '\n' ' ')" = "zelvan.exe zelvan.ini zelvan.restore " ] \
     || fail "the program folder holds $(cd "$APP" && ls -A | tr '\n' ' ')"
 [ "$(cd "$DATA" && ls -A | tr '\n' ' ')" = "app.exe readme.txt setup.ini " ] \
     || fail "the data folder holds $(cd "$DATA" && ls -A | tr '\n' ' ')"
