@@ -1,11 +1,171 @@
 // Rows built from the directory entries on disk.
+//
+// A look-up of one exact path costs about 50 times what one entry of a
+// folder read costs (measured under Wine; on a network share the gap is far
+// larger), so ADD_FILE_ROWS reads each folder once and finds the listed
+// names in a table. It gives a file's row from that read only where the read
+// settles for certain what FindFirstFileA of the path would find; everything
+// else is looked up on its own as ADD_FILE_ROW does.
 #include "filerow_win.h"
 
 #include <cstdint>
+#include <cstring>
+#include <new>
+#include <unordered_map>
 #include "filelist.h"
+#include "localtime_win.h"
 #include "textlimit.h"
 
-enum { FORMAT_BUFFER = 64 };
+ROW_LOOKUP_COUNTS g_rowLookupCounts;
+
+namespace {
+
+enum {
+    FORMAT_BUFFER = 64,
+    // A folder is read only while it has had fewer entries than this many
+    // per listed file: measured under Wine, one exact look-up costs what 45
+    // to 55 entries of a folder read cost, so a folder given up costs at
+    // most about a third more than looking its files up one by one.
+    ENTRIES_PER_LOOKUP = 16,
+};
+
+struct ENTRY {
+    std::string name;
+    DWORD attributes;
+    uint64_t size;
+    FILETIME written;
+};
+
+std::string FOUND_ROW(const std::string &folder, const char *name, DWORD attributes, uint64_t size,
+                      const FILETIME &written)
+{
+    return MAKE_FILE_ROW(name, folder, size, FILE_TIME_TEXT(written), ATTRIBUTE_TEXT(attributes));
+}
+
+uint64_t SIZE_OF(DWORD high, DWORD low) { return (uint64_t)low + ((uint64_t)high << 32); }
+
+// The row FindFirstFileA of folder + name gives; false when it finds nothing.
+bool LOOK_UP_ONE(const std::string &folder, const std::string &name, std::string &row)
+{
+    std::string path = (folder + name).substr(0, TEXT_LIMIT - 1);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(path.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    row = FOUND_ROW(folder, found.cFileName, found.dwFileAttributes, SIZE_OF(found.nFileSizeHigh, found.nFileSizeLow),
+                    found.ftLastWriteTime);
+    FindClose(search);
+    return true;
+}
+
+// Upper case of the ASCII letters only: the table is used only for names
+// whose match does not depend on any other letter's case rules.
+std::string KEY_OF(const std::string &name)
+{
+    std::string key(name);
+    for (char &c : key)
+        if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+    return key;
+}
+
+bool PLAIN_ASCII(const std::string &text)
+{
+    for (unsigned char c : text)
+        if (c < 32 || c >= 127) return false;
+    return true;
+}
+
+// Names a folder read can settle: plain ASCII (case rules beyond A to Z are
+// the file system's), no wildcard of any kind (the DOS ones < > " included),
+// no stream or device syntax, no "~" (a short name looks like that), nothing
+// the path rules would cut (a last dot or blank), and no path that the
+// 260-character limit cuts.
+bool NAME_SETTLED_BY_READ(const std::string &folder, const std::string &name)
+{
+    if (name.empty() || folder.size() + name.size() > TEXT_LIMIT - 1 || !PLAIN_ASCII(name)) return false;
+    if (name.find_first_of("*?<>\"|:/\\~") != std::string::npos) return false;
+    return name.back() != '.' && name.back() != ' ';
+}
+
+// A name that may be some file's short (8.3) name: not finding it among the
+// long names does not prove the file missing.
+bool COULD_BE_SHORT_NAME(const std::string &name)
+{
+    size_t dot = name.find('.');
+    if (dot == std::string::npos) return name.size() <= 8;
+    return dot <= 8 && name.size() - dot - 1 <= 3 && name.find('.', dot + 1) == std::string::npos;
+}
+
+// Folders whose "folder*" pattern names the same folder the path look-ups
+// search: ending in "\", no wildcard, no component ending in a dot or blank
+// (such a component is cut by the path rules), room left for the pattern.
+bool FOLDER_CAN_BE_READ(const std::string &folder)
+{
+    if (folder.empty() || folder.back() != '\\' || folder.size() + 1 > TEXT_LIMIT - 1) return false;
+    if (folder.find_first_of("*?<>\"|") != std::string::npos) return false;
+    for (size_t i = 1; i < folder.size(); i++)
+        if (folder[i] == '\\' && (folder[i - 1] == '.' || folder[i - 1] == ' ')) return false;
+    return true;
+}
+
+struct FOLDER_READ {
+    bool whole = false;        // every entry read: the table can be trusted
+    bool otherLetters = false; // an entry name beyond plain ASCII: its case rules are not ours
+    std::vector<ENTRY> entries;
+    std::unordered_map<std::string, int32_t> byKey;   // entry index; -1 when two entries share the key
+};
+
+void NOTE_ENTRY(FOLDER_READ &read, const WIN32_FIND_DATAA &d)
+{
+    ENTRY e{d.cFileName, d.dwFileAttributes, SIZE_OF(d.nFileSizeHigh, d.nFileSizeLow), d.ftLastWriteTime};
+    if (!PLAIN_ASCII(e.name) || e.name.find('?') != std::string::npos) read.otherLetters = true;
+    auto placed = read.byKey.emplace(KEY_OF(e.name), (int32_t)read.entries.size());
+    if (!placed.second) placed.first->second = -1;
+    read.entries.push_back(std::move(e));
+}
+
+// Reads the folder unless it holds more than `budget` entries.
+FOLDER_READ READ_FOLDER(const std::string &folder, size_t budget)
+{
+    FOLDER_READ read;
+    WIN32_FIND_DATAA d;
+    HANDLE search = FindFirstFileExA((folder + "*").c_str(), FindExInfoBasic, &d, FindExSearchNameMatch, nullptr,
+                                     FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) {
+        // A folder that is not there holds no file under any name.
+        read.whole = GetLastError() == ERROR_PATH_NOT_FOUND;
+        return read;
+    }
+    bool more = true;
+    while (more && read.entries.size() <= budget) {
+        NOTE_ENTRY(read, d);
+        more = FindNextFileA(search, &d) != 0;
+    }
+    read.whole = !more && GetLastError() == ERROR_NO_MORE_FILES;
+    FindClose(search);
+    if (!read.whole) {
+        read.entries.clear();
+        read.byKey.clear();
+    }
+    return read;
+}
+
+enum OUTCOME { NOT_SETTLED, SETTLED_MISSING, SETTLED_FOUND };
+
+OUTCOME SETTLE_FROM_READ(const FOLDER_READ &read, const std::string &folder, const std::string &name, std::string &row)
+{
+    if (!read.whole || !NAME_SETTLED_BY_READ(folder, name)) return NOT_SETTLED;
+    auto it = read.byKey.find(KEY_OF(name));
+    if (it == read.byKey.end())
+        return read.otherLetters || COULD_BE_SHORT_NAME(name) ? NOT_SETTLED : SETTLED_MISSING;
+    if (it->second < 0) return NOT_SETTLED;   // which of the two a search gives is the file system's choice
+    const ENTRY &e = read.entries[(size_t)it->second];
+    // A folder, or a link whose target a search may describe in its stead.
+    if (e.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return NOT_SETTLED;
+    row = FOUND_ROW(folder, e.name.c_str(), e.attributes, e.size, e.written);
+    return SETTLED_FOUND;
+}
+
+} // namespace
 
 std::string FILE_TIME_TEXT(const FILETIME &ft)
 {
@@ -13,11 +173,9 @@ std::string FILE_TIME_TEXT(const FILETIME &ft)
     // stamped in winter keeps its hour when read in summer.
     SYSTEMTIME utc = {}, local = {};
     char dateText[FORMAT_BUFFER] = "", timeText[FORMAT_BUFFER] = "";
-    if (FileTimeToSystemTime(&ft, &utc) && SystemTimeToTzSpecificLocalTime(NULL, &utc, &local)) {
-        if (GetDateFormatA(0, DATE_SHORTDATE, &local, NULL, dateText, FORMAT_BUFFER) == 0)
-            dateText[0] = 0;
-        if (GetTimeFormatA(0, TIME_NOSECONDS | TIME_FORCE24HOURFORMAT, &local, NULL, timeText,
-                           FORMAT_BUFFER) == 0)
+    if (FileTimeToSystemTime(&ft, &utc) && UTC_TO_LOCAL(utc, local)) {
+        if (GetDateFormatA(0, DATE_SHORTDATE, &local, NULL, dateText, FORMAT_BUFFER) == 0) dateText[0] = 0;
+        if (GetTimeFormatA(0, TIME_NOSECONDS | TIME_FORCE24HOURFORMAT, &local, NULL, timeText, FORMAT_BUFFER) == 0)
             timeText[0] = 0;
     }
     return std::string(dateText) + "  " + timeText;
@@ -25,14 +183,55 @@ std::string FILE_TIME_TEXT(const FILETIME &ft)
 
 void ADD_FILE_ROW(const std::string &folder, const std::string &name)
 {
-    std::string path = (folder + name).substr(0, TEXT_LIMIT - 1);
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(path.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
-    uint64_t size = (uint64_t)found.nFileSizeLow + ((uint64_t)found.nFileSizeHigh << 32);
-    APPEND_FILE_ROW(MAKE_FILE_ROW(found.cFileName, folder, size,
-                                  FILE_TIME_TEXT(found.ftLastWriteTime),
-                                  ATTRIBUTE_TEXT(found.dwFileAttributes)));
-    FindClose(search);
+    std::string row;
+    if (LOOK_UP_ONE(folder, name, row)) APPEND_FILE_ROW(row);
+}
+
+void ADD_FILE_ROWS(const std::vector<std::string> &folders, const std::vector<std::string> &names)
+{
+    g_rowLookupCounts = ROW_LOOKUP_COUNTS();
+    FORGET_TIME_ZONE();
+    size_t n = folders.size() < names.size() ? folders.size() : names.size();
+
+    // The listed files of each folder a read can settle, in list order.
+    std::unordered_map<std::string, std::vector<size_t>> byFolder;
+    std::vector<const std::string *> folderOrder;
+    for (size_t i = 0; i < n; i++) {
+        if (!FOLDER_CAN_BE_READ(folders[i]) || !NAME_SETTLED_BY_READ(folders[i], names[i])) continue;
+        auto placed = byFolder.emplace(folders[i], std::vector<size_t>());
+        if (placed.second) folderOrder.push_back(&placed.first->first);
+        placed.first->second.push_back(i);
+    }
+
+    // 0: look it up on its own; 1: missing; 2: rows[i] holds its row.
+    std::vector<char> settled(n, 0);
+    std::vector<std::string> rows(n);
+    for (const std::string *folder : folderOrder) {
+        const std::vector<size_t> &listed = byFolder[*folder];
+        FOLDER_READ read = READ_FOLDER(*folder, listed.size() * ENTRIES_PER_LOOKUP);
+        if (!read.whole) {
+            g_rowLookupCounts.foldersGivenUp++;
+            continue;
+        }
+        g_rowLookupCounts.foldersRead++;
+        for (size_t i : listed) {
+            OUTCOME o = SETTLE_FROM_READ(read, *folder, names[i], rows[i]);
+            if (o == NOT_SETTLED) continue;
+            settled[i] = o == SETTLED_FOUND ? 2 : 1;
+            g_rowLookupCounts.fromFolderRead++;
+        }
+    }
+
+    try {
+        g_fileRows.reserve((size_t)g_fileCount + n + 1);
+    } catch (const std::bad_alloc &) {
+        // APPEND_FILE_ROW grows the array itself and stops storing when it cannot.
+    }
+    for (size_t i = 0; i < n; i++) {
+        if (settled[i] == 0) {
+            g_rowLookupCounts.oneByOne++;
+            if (LOOK_UP_ONE(folders[i], names[i], rows[i])) settled[i] = 2;
+        }
+        if (settled[i] == 2) APPEND_FILE_ROW(rows[i]);
+    }
 }

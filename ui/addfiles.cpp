@@ -176,7 +176,12 @@ void ADD_MANY(const std::vector<std::string> &fields)
     // list, and no message is handled from here to the refresh.
     std::unordered_set<std::string> known = KNOWN_PATHS();
     SetCursor(LoadCursorA(nullptr, IDC_WAIT));
-    for (size_t k = 1; k < fields.size(); k++) ADD_UNLESS_KNOWN(known, folder, fields[k]);
+    // One look-up for the whole selection: its folder is read once.
+    std::vector<std::string> folders, names;
+    for (size_t k = 1; k < fields.size(); k++)
+        if (known.empty() || !known.count(folder + fields[k])) folders.push_back(folder), names.push_back(fields[k]);
+    ADD_FILE_ROWS(folders, names);
+    if (!names.empty() && g_changesPending == 0) g_changesPending = -1;
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
 }
 

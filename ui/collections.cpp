@@ -146,17 +146,18 @@ int32_t LOAD_COLLECTION(int32_t index)
 
     for (int i = 0; i < LOAD_PUMPS; i++) PUMP_MESSAGE();
 
-    RESET_FILE_LIST();
-    for (size_t i = 0; i < rec.folders.size(); i++) ADD_FILE_ROW(rec.folders[i], rec.names[i]);
-    if (g_fileCount > 0) SET_ITEM_COUNT(g_hFileList, g_fileCount, LVSICF_NOINVALIDATEALL);
-    else SET_ITEM_COUNT(g_hFileList, 0, 0);
-    InvalidateRect(g_hFileList, nullptr, FALSE);
-    UpdateWindow(g_hFileList);
-
-    UPDATE_CONTROLS();
+    REBUILD_FILE_ROWS(rec.folders, rec.names);
     g_loading = 0;
     END_BUSY();
     return 1;
+}
+
+void REBUILD_FILE_ROWS(const std::vector<std::string> &folders, const std::vector<std::string> &names)
+{
+    RESET_FILE_LIST();
+    ADD_FILE_ROWS(folders, names);
+    REFRESH_FILE_LIST(g_fileCount > 0 ? LVSICF_NOINVALIDATEALL : 0);
+    UPDATE_CONTROLS();
 }
 
 int32_t SAVE_COLLECTION(int32_t index)

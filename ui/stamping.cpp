@@ -37,12 +37,11 @@ void REPORT_UNSTAMPED(const std::string &path)
 // their order, so that they show the new times.
 void REBUILD_ROWS(const std::vector<std::string> &paths)
 {
-    RESET_FILE_LIST();
+    std::vector<std::string> folders, names;
     std::string folder, name;
     for (const std::string &path : paths)
-        if (SPLIT_AT_LAST_BACKSLASH(path, folder, name)) ADD_FILE_ROW(folder, name);
-    REFRESH_FILE_LIST(g_fileCount > 0 ? LVSICF_NOINVALIDATEALL : 0);
-    UPDATE_CONTROLS();
+        if (SPLIT_AT_LAST_BACKSLASH(path, folder, name)) folders.push_back(folder), names.push_back(name);
+    REBUILD_FILE_ROWS(folders, names);
 }
 
 // Files whose file system keeps another time than the stamp, listed in one

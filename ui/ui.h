@@ -79,6 +79,9 @@ int32_t IS_BUSY();   // nonzero while a BEGIN_BUSY has no END_BUSY yet
 void LOAD_COLLECTION_NAMES();
 int32_t LOAD_COLLECTION(int32_t index);     // nonzero when the slot was loaded
 int32_t SAVE_COLLECTION(int32_t index);     // nonzero when the settings file was written
+// The rows of folders[i] + names[i] built afresh from the disk, shown, and
+// the controls recomputed: a load and the reload after stamping.
+void REBUILD_FILE_ROWS(const std::vector<std::string> &folders, const std::vector<std::string> &names);
 
 /* filelistview.cpp: the virtual file list view */
 void SETUP_FILE_LIST(HWND list);

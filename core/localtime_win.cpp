@@ -1,0 +1,82 @@
+// Local time conversions under the zone's rules of the date's own year.
+#include "localtime_win.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+struct YEAR_RULES {
+    WORD year;
+    TIME_ZONE_INFORMATION zone;
+};
+std::vector<YEAR_RULES> g_yearRules;
+
+const TIME_ZONE_INFORMATION &RULES_OF(WORD year)
+{
+    for (const YEAR_RULES &r : g_yearRules)
+        if (r.year == year) return r.zone;
+    YEAR_RULES r = {year, {}};
+    // A year the zone has no rules for gets the zone as it is now.
+    if (!GetTimeZoneInformationForYear(year, nullptr, &r.zone)) GetTimeZoneInformation(&r.zone);
+    g_yearRules.push_back(r);
+    return g_yearRules.back().zone;
+}
+
+const int64_t TICKS_PER_MINUTE = 600000000;
+
+bool TO_TICKS(const SYSTEMTIME &t, int64_t &ticks)
+{
+    FILETIME f;
+    if (!SystemTimeToFileTime(&t, &f)) return false;
+    ticks = (int64_t)(((uint64_t)f.dwHighDateTime << 32) | f.dwLowDateTime);
+    return true;
+}
+
+bool FROM_TICKS(int64_t ticks, SYSTEMTIME &t)
+{
+    FILETIME f;
+    f.dwLowDateTime = (DWORD)(uint64_t)ticks;
+    f.dwHighDateTime = (DWORD)((uint64_t)ticks >> 32);
+    return FileTimeToSystemTime(&f, &t) != 0;
+}
+
+bool SAME_CLOCK(const SYSTEMTIME &a, const SYSTEMTIME &b)
+{
+    return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay && a.wHour == b.wHour &&
+           a.wMinute == b.wMinute && a.wSecond == b.wSecond && a.wMilliseconds == b.wMilliseconds;
+}
+
+// Whether the instant `ticks` reads as `local` on the clocks.
+bool READS_AS(int64_t ticks, const SYSTEMTIME &local)
+{
+    SYSTEMTIME utc, back;
+    return FROM_TICKS(ticks, utc) && UTC_TO_LOCAL(utc, back) && SAME_CLOCK(back, local);
+}
+
+} // namespace
+
+void FORGET_TIME_ZONE() { g_yearRules.clear(); }
+
+bool UTC_TO_LOCAL(const SYSTEMTIME &utc, SYSTEMTIME &local)
+{
+    return SystemTimeToTzSpecificLocalTime(&RULES_OF(utc.wYear), &utc, &local) != 0;
+}
+
+bool LOCAL_TO_UTC(const SYSTEMTIME &local, SYSTEMTIME &utc)
+{
+    TIME_ZONE_INFORMATION zone = RULES_OF(local.wYear);
+    if (!TzSpecificLocalTimeToSystemTime(&zone, &local, &utc)) return false;
+    int64_t localTicks, ticks;
+    if (zone.DaylightDate.wMonth == 0 || zone.StandardBias == zone.DaylightBias || !TO_TICKS(local, localTicks) ||
+        !TO_TICKS(utc, ticks))
+        return true;   // no change of clocks in this zone and year
+    int64_t standard = localTicks + (int64_t)(zone.Bias + zone.StandardBias) * TICKS_PER_MINUTE;
+    int64_t daylight = localTicks + (int64_t)(zone.Bias + zone.DaylightBias) * TICKS_PER_MINUTE;
+    bool standardReads = READS_AS(standard, local), daylightReads = READS_AS(daylight, local);
+    if (standardReads && daylightReads) ticks = standard < daylight ? standard : daylight;   // shown twice
+    else if (standardReads) ticks = standard;
+    else if (daylightReads) ticks = daylight;
+    else ticks = standard;   // skipped: the offset in force before the clocks went forward
+    return FROM_TICKS(ticks, utc);
+}

@@ -1,0 +1,16 @@
+// Local time and UTC under the time zone's rules for the year of the date
+// converted (not this year's rules for every year), shared by the rows'
+// modified text and by stamping so that a stamp reads back as chosen. The
+// zone is read once per year and kept until FORGET_TIME_ZONE. Windows only.
+#pragma once
+#include <windows.h>
+
+// The next conversion reads the zone again: called once per load or stamp.
+void FORGET_TIME_ZONE();
+// UTC to the local date and time the clocks showed at that instant.
+bool UTC_TO_LOCAL(const SYSTEMTIME &utc, SYSTEMTIME &local);
+// A local date and time to UTC. A time in the hour skipped when the clocks
+// go forward is taken as the clocks of that day read it (02:30 becomes the
+// instant shown as 03:30); a time the clocks show twice when they go back
+// is the first of the two instants (summer time).
+bool LOCAL_TO_UTC(const SYSTEMTIME &local, SYSTEMTIME &utc);

@@ -1,0 +1,363 @@
+// Rows built from one read per folder against rows built one look-up per
+// file: over a table of tricky folders, ADD_FILE_ROWS must give exactly the
+// rows of ADD_FILE_ROW called for each listed file, field for field and in
+// order. Each case also says how much the folder read must settle itself, so
+// a case cannot pass by having every file looked up on its own.
+#include "harness.h"
+#include "filelist.h"
+#include "filerow_win.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct LISTED {
+    std::string folder, name;
+};
+
+// The folder as the Unix side names it, for what only the Unix side can
+// make: names that differ only in case, symbolic links.
+std::string UNIX_PATH(const std::string &windowsPath)
+{
+    typedef char *(CDECL * UNIX_NAME)(LPCWSTR);
+    static UNIX_NAME toUnix = (UNIX_NAME)(void *)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
+    if (!toUnix) return std::string();
+    wchar_t wide[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH);
+    char *unixName = toUnix(wide);
+    if (!unixName) return std::string();
+    std::string result = unixName;
+    HeapFree(GetProcessHeap(), 0, unixName);
+    return result;
+}
+
+// Runs a Unix shell command and waits for it (a Unix child's handle is
+// signalled at once, so it leaves a mark when done). False when not under Wine.
+bool UNIX_SHELL(const std::string &folder, const std::string &command)
+{
+    std::string unixFolder = UNIX_PATH(folder);
+    if (unixFolder.empty()) return false;
+    std::string done = folder + "shell.done";
+    std::string line = "Z:\\bin\\sh -c \"cd '" + unixFolder + "' && " + command + "; touch shell.done\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    for (int i = 0; i < 400 && !FILE_EXISTS(done); i++) Sleep(25);
+    bool ran = FILE_EXISTS(done);
+    DeleteFileA(done.c_str());
+    return ran;
+}
+
+void MAKE_SIZED(const std::string &path, uint64_t size)
+{
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+    LARGE_INTEGER at;
+    at.QuadPart = (LONGLONG)size;
+    SetFilePointerEx(h, at, nullptr, FILE_BEGIN);
+    SetEndOfFile(h);
+    CloseHandle(h);
+}
+
+void SET_TIME(const std::string &path, const SYSTEMTIME &utc)
+{
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    FILETIME ft;
+    SystemTimeToFileTime(&utc, &ft);
+    SetFileTime(h, nullptr, nullptr, &ft);
+    CloseHandle(h);
+}
+
+// A case builds its folder under `dir` and says what is listed; false: the
+// case cannot be made here (it is then skipped, never passed).
+typedef std::function<bool(const std::string &dir, std::vector<LISTED> &listed)> SETUP;
+
+struct CASE {
+    const char *name;
+    SETUP setup;
+    int settledAtLeast;   // files the folder reads must settle without a look-up of their own
+};
+void PrintTo(const CASE &c, std::ostream *os) { *os << c.name; }
+
+LISTED LISTED_AT(const std::string &folder, const std::string &name) { return LISTED{folder, name}; }
+
+bool PLAIN(const std::string &d, std::vector<LISTED> &l)
+{
+    for (const char *n : {"alpha.txt", "beta-long-name.txt", "gamma.bin", "delta"}) WRITE_BYTES(d + n, n);
+    SET_TIME(d + "alpha.txt", MAKE_TIME(2004, 3, 17, 10, 20));
+    SET_TIME(d + "gamma.bin", MAKE_TIME(2021, 7, 15, 22, 30));
+    l = {LISTED_AT(d, "gamma.bin"), LISTED_AT(d, "alpha.txt"), LISTED_AT(d, "missing-for-certain.txt"), LISTED_AT(d, "delta"),
+         LISTED_AT(d, "gone.txt"), LISTED_AT(d, "beta-long-name.txt")};
+    return true;
+}
+
+bool EMPTY_FOLDER(const std::string &d, std::vector<LISTED> &l)
+{
+    l = {LISTED_AT(d, "nothing-here.txt"), LISTED_AT(d, "none.txt")};
+    return true;
+}
+
+bool SIZES(const std::string &d, std::vector<LISTED> &l)
+{
+    MAKE_SIZED(d + "empty.dat", 0);
+    MAKE_SIZED(d + "four-gib-sparse.dat", 4294967296ull);
+    MAKE_SIZED(d + "over-four-gib.dat", 4294967296ull + 12345);
+    l = {LISTED_AT(d, "four-gib-sparse.dat"), LISTED_AT(d, "empty.dat"), LISTED_AT(d, "over-four-gib.dat")};
+    return true;
+}
+
+bool ATTRIBUTES(const std::string &d, std::vector<LISTED> &l)
+{
+    const struct { const char *name; DWORD attributes; } FILES[] = {
+        {"readonly.txt", FILE_ATTRIBUTE_READONLY},
+        {"hidden.txt", FILE_ATTRIBUTE_HIDDEN},
+        {"rha.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE},
+        {"system-temp.txt", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_TEMPORARY},
+        {"normal.txt", FILE_ATTRIBUTE_NORMAL},
+    };
+    for (const auto &f : FILES) {
+        WRITE_BYTES(d + f.name, f.name);
+        // Hidden and system before read-only: as an ordinary user under
+        // Wine, one call setting R and H together drops H.
+        SetFileAttributesA((d + f.name).c_str(), f.attributes & ~(DWORD)FILE_ATTRIBUTE_READONLY);
+        if (f.attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA((d + f.name).c_str(), f.attributes);
+        l.push_back(LISTED_AT(d, f.name));
+    }
+    return true;
+}
+
+bool CASE_OF_NAMES(const std::string &d, std::vector<LISTED> &l)
+{
+    WRITE_BYTES(d + "readme.txt", "r");
+    WRITE_BYTES(d + "MixedCase.Txt", "m");
+    l = {LISTED_AT(d, "README.TXT"), LISTED_AT(d, "mixedcase.txt"), LISTED_AT(d, "ReadMe.txt"), LISTED_AT(d, "readme.txt")};
+    return true;
+}
+
+bool TWO_ENTRIES_ONE_NAME(const std::string &d, std::vector<LISTED> &l)
+{
+    WRITE_BYTES(d + "other-file.txt", "o");
+    if (!UNIX_SHELL(d, "printf a > dup-name.txt; printf bb > DUP-NAME.TXT")) return false;
+    l = {LISTED_AT(d, "dup-name.txt"), LISTED_AT(d, "DUP-NAME.TXT"), LISTED_AT(d, "Dup-Name.txt"), LISTED_AT(d, "other-file.txt")};
+    return true;
+}
+
+bool WILDCARDS(const std::string &d, std::vector<LISTED> &l)
+{
+    for (const char *n : {"w1.txt", "w2.txt", "word.doc", "xyz-long-name.txt"}) WRITE_BYTES(d + n, n);
+    l = {LISTED_AT(d, "*.txt"), LISTED_AT(d, "w?.txt"), LISTED_AT(d, "*"), LISTED_AT(d, "<.doc"), LISTED_AT(d, "word\"doc"), LISTED_AT(d, "w>.txt"),
+         LISTED_AT(d, "xyz-long-name.txt"), LISTED_AT(d, "*.none")};
+    return true;
+}
+
+bool TRAILING_DOT_AND_BLANK(const std::string &d, std::vector<LISTED> &l)
+{
+    WRITE_BYTES(d + "notes-file.txt", "n");
+    l = {LISTED_AT(d, "notes-file.txt."), LISTED_AT(d, "notes-file.txt "), LISTED_AT(d, "notes-file.txt.. "), LISTED_AT(d, "notes-file.txt"),
+         LISTED_AT(d, "."), LISTED_AT(d, "..")};
+    return true;
+}
+
+bool SHORT_NAMES(const std::string &d, std::vector<LISTED> &l)
+{
+    std::string longName = "A long file name with blanks.text";
+    WRITE_BYTES(d + longName, "l");
+    WRITE_BYTES(d + "plain-other-name.txt", "p");
+    char shortPath[MAX_PATH] = "";
+    GetShortPathNameA((d + longName).c_str(), shortPath, sizeof shortPath);
+    std::string shortName = shortPath;
+    shortName = shortName.substr(shortName.rfind('\\') + 1);
+    l = {LISTED_AT(d, shortName), LISTED_AT(d, longName), LISTED_AT(d, "ALONGF~1.TEX"), LISTED_AT(d, "plain-other-name.txt")};
+    return true;
+}
+
+bool FOLDERS_LISTED(const std::string &d, std::vector<LISTED> &l)
+{
+    CreateDirectoryA((d + "sub-folder").c_str(), nullptr);
+    CreateDirectoryA((d + "sub").c_str(), nullptr);
+    SetFileAttributesA((d + "sub").c_str(), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE);
+    WRITE_BYTES(d + "sub-folder\\inside-file.txt", "i");
+    WRITE_BYTES(d + "file-beside.txt", "f");
+    l = {LISTED_AT(d, "sub-folder"), LISTED_AT(d, "sub"), LISTED_AT(d + "sub-folder\\", "inside-file.txt"), LISTED_AT(d, "file-beside.txt")};
+    return true;
+}
+
+bool LINKS(const std::string &d, std::vector<LISTED> &l)
+{
+    WRITE_BYTES(d + "target-file.txt", "target");
+    CreateDirectoryA((d + "target-folder").c_str(), nullptr);
+    if (!UNIX_SHELL(d, "ln -s target-file.txt link-file.txt; ln -s no-such-target dangling-link.txt; "
+                       "ln -s target-folder link-folder"))
+        return false;
+    l = {LISTED_AT(d, "link-file.txt"), LISTED_AT(d, "dangling-link.txt"), LISTED_AT(d, "link-folder"), LISTED_AT(d, "target-file.txt")};
+    return true;
+}
+
+bool TWICE_AND_INTERLEAVED(const std::string &d, std::vector<LISTED> &l)
+{
+    std::string a = d + "first\\", b = d + "second\\";
+    CreateDirectoryA(a.c_str(), nullptr);
+    CreateDirectoryA(b.c_str(), nullptr);
+    for (const char *n : {"one-file.txt", "two-file.txt"}) {
+        WRITE_BYTES(a + n, n);
+        WRITE_BYTES(b + n, std::string(n) + n);
+    }
+    l = {LISTED_AT(a, "one-file.txt"), LISTED_AT(b, "one-file.txt"), LISTED_AT(a, "one-file.txt"), LISTED_AT(b, "TWO-FILE.TXT"),
+         LISTED_AT(a, "two-file.txt"), LISTED_AT(a, "ONE-FILE.TXT"), LISTED_AT(b, "two-file.txt")};
+    return true;
+}
+
+bool MISSING_FOLDER(const std::string &d, std::vector<LISTED> &l)
+{
+    std::string gone = d + "no-such-folder\\";
+    l = {LISTED_AT(gone, "long-name-missing.txt"), LISTED_AT(gone, "short.txt"), LISTED_AT(d + "no\\such\\", "deep-missing.txt")};
+    return true;
+}
+
+bool LONG_PATHS(const std::string &d, std::vector<LISTED> &l)
+{
+    // Paths that the 260-character limit cuts: the cut path is what is searched.
+    std::string deep = d + std::string(120, 'd') + "\\";
+    CreateDirectoryA(deep.c_str(), nullptr);
+    std::string fits = std::string(259 - deep.size(), 'f');
+    WRITE_BYTES(deep + fits, "f");
+    l = {LISTED_AT(deep, fits), LISTED_AT(deep, fits + "-beyond-the-limit.txt"), LISTED_AT(deep, "short-enough.txt")};
+    WRITE_BYTES(deep + "short-enough.txt", "s");
+    return true;
+}
+
+bool OTHER_LETTERS(const std::string &d, std::vector<LISTED> &l)
+{
+    // Names beyond plain ASCII: their case rules are the file system's.
+    std::string cafe = "caf\xc3\xa9-file.txt", upper = "CAF\xc3\x89-FILE.TXT";
+    WRITE_BYTES(d + cafe, "c");
+    WRITE_BYTES(d + "plain-name-here.txt", "p");
+    l = {LISTED_AT(d, cafe), LISTED_AT(d, upper), LISTED_AT(d, "plain-name-here.txt"), LISTED_AT(d, "absent-plain-name.txt")};
+    return true;
+}
+
+bool BIG_FOLDER_FEW_LISTED(const std::string &d, std::vector<LISTED> &l)
+{
+    for (int i = 0; i < 300; i++) WRITE_BYTES(d + "bulk-" + std::to_string(i) + ".txt", "");
+    l = {LISTED_AT(d, "bulk-7.txt"), LISTED_AT(d, "bulk-250.txt")};
+    return true;
+}
+
+bool MANY_LISTED(const std::string &d, std::vector<LISTED> &l)
+{
+    for (int i = 0; i < 300; i++) {
+        std::string n = "many-" + std::to_string(i) + ".txt";
+        WRITE_BYTES(d + n, std::string((size_t)i, 'm'));
+        if (i % 3 != 1) l.push_back(LISTED_AT(d, i % 2 ? n : "MANY-" + std::to_string(i) + ".TXT"));
+    }
+    std::reverse(l.begin(), l.end());
+    return true;
+}
+
+const CASE CASES[] = {
+    {"PlainFilesAndMissingOnes", PLAIN, 5},
+    {"EmptyFolder", EMPTY_FOLDER, 1},
+    {"ZeroBytesAndFourGiBSparse", SIZES, 3},
+    {"ReadOnlyHiddenSystemTemporary", ATTRIBUTES, 5},
+    {"LetterCaseOfTheEntry", CASE_OF_NAMES, 4},
+    {"TwoEntriesDifferingOnlyInCase", TWO_ENTRIES_ONE_NAME, 1},
+    {"Wildcards", WILDCARDS, 1},
+    {"TrailingDotOrBlank", TRAILING_DOT_AND_BLANK, 1},
+    {"ShortNames", SHORT_NAMES, 2},
+    {"FoldersListedAsFiles", FOLDERS_LISTED, 2},
+    {"SymbolicLinks", LINKS, 1},
+    {"SameFileTwiceAndTwoFoldersInterleaved", TWICE_AND_INTERLEAVED, 7},
+    {"FolderThatIsNotThere", MISSING_FOLDER, 2},
+    {"PathsAtTheLengthLimit", LONG_PATHS, 1},
+    {"NamesBeyondAscii", OTHER_LETTERS, 1},
+    {"BigFolderFewListed", BIG_FOLDER_FEW_LISTED, 0},
+    {"ManyListedInOneFolder", MANY_LISTED, 200},
+};
+
+std::vector<std::string> ROWS_NOW()
+{
+    return std::vector<std::string>(g_fileRows.begin(), g_fileRows.begin() + g_fileCount);
+}
+
+std::vector<std::string> ONE_BY_ONE(const std::vector<LISTED> &listed)
+{
+    RESET_FILE_LIST();
+    for (const LISTED &f : listed) ADD_FILE_ROW(f.folder, f.name);
+    return ROWS_NOW();
+}
+
+std::vector<std::string> BATCHED(const std::vector<LISTED> &listed)
+{
+    std::vector<std::string> folders, names;
+    for (const LISTED &f : listed) folders.push_back(f.folder), names.push_back(f.name);
+    RESET_FILE_LIST();
+    ADD_FILE_ROWS(folders, names);
+    return ROWS_NOW();
+}
+
+void EXPECT_SAME_ROWS(const std::vector<std::string> &expected, const std::vector<std::string> &got)
+{
+    ASSERT_EQ(got.size(), expected.size()) << "row count";
+    for (size_t i = 0; i < expected.size(); i++)
+        for (int f = FIELD_NAME; f <= FIELD_ATTRIBUTES; f++)
+            EXPECT_EQ(ROW_FIELD(got[i], f), ROW_FIELD(expected[i], f)) << "row " << i << ", field " << f;
+}
+
+class BatchedRows : public ::testing::TestWithParam<CASE> {};
+
+TEST_P(BatchedRows, EqualThePerFileRowsFieldForFieldInOrder)
+{
+    const CASE &c = GetParam();
+    std::string dir = NEW_TEST_FOLDER();
+    std::vector<LISTED> listed;
+    if (!c.setup(dir, listed)) GTEST_SKIP() << "this case needs the Unix side of Wine to make its files";
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<std::string> expected = ONE_BY_ONE(listed);
+    EXPECT_SAME_ROWS(expected, BATCHED(listed));
+    EXPECT_GE(g_rowLookupCounts.fromFolderRead, c.settledAtLeast);
+    EXPECT_EQ(g_rowLookupCounts.fromFolderRead + g_rowLookupCounts.oneByOne, (int)listed.size());
+    RESET_FILE_LIST();
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, BatchedRows, ::testing::ValuesIn(CASES),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(BatchedRowsCost, AFolderOfManyEntriesIsNotReadForTwoFiles)
+{
+    std::string dir = NEW_TEST_FOLDER();
+    std::vector<LISTED> listed;
+    BIG_FOLDER_FEW_LISTED(dir, listed);
+    BATCHED(listed);
+    EXPECT_EQ(g_rowLookupCounts.foldersGivenUp, 1);
+    EXPECT_EQ(g_rowLookupCounts.oneByOne, 2);
+    EXPECT_EQ(g_fileCount, 2);
+    RESET_FILE_LIST();
+}
+
+// A file deleted between two loads is gone from the second, and one
+// changed meanwhile shows its new size and time.
+TEST(BatchedRowsAgain, SeeFilesDeletedOrChangedSinceTheLastLoad)
+{
+    std::string dir = NEW_TEST_FOLDER();
+    std::vector<LISTED> listed;
+    PLAIN(dir, listed);
+    std::vector<std::string> first = BATCHED(listed);
+    ASSERT_EQ(first.size(), 4u);
+    DeleteFileA((dir + "alpha.txt").c_str());
+    WRITE_BYTES(dir + "gamma.bin", "grown somewhat");
+    SET_TIME(dir + "gamma.bin", MAKE_TIME(2010, 1, 2, 3, 4));
+    std::vector<std::string> expected = ONE_BY_ONE(listed);
+    std::vector<std::string> second = BATCHED(listed);
+    EXPECT_SAME_ROWS(expected, second);
+    ASSERT_EQ(second.size(), 3u);
+    EXPECT_NE(second[0], first[0]);
+    RESET_FILE_LIST();
+}
+
+} // namespace
