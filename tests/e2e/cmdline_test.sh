@@ -289,12 +289,20 @@ click IDCANCEL
 wait-gone
 EOF
 expect_exit 0
+point_window=$(ini_section "$APP/zelvan.restore" "Collection 3" | grep -v '^Taken=')
 from_window=$(all_times; zdrive file-times "$DATA_WIN\\app.exe" ";" file-times "$DATA_WIN\\readme.txt" ";" file-times "$DATA_WIN\\setup.ini")
 reset_files
 zrun 0 /stamp 3
 from_command=$(all_times; zdrive file-times "$DATA_WIN\\app.exe" ";" file-times "$DATA_WIN\\readme.txt" ";" file-times "$DATA_WIN\\setup.ini")
+point_command=$(ini_section "$APP/zelvan.restore" "Collection 3" | grep -v '^Taken=')
 [ "$from_window" = "$from_command" ] || fail "stamped from the window:
 $from_window
 --- from the command line:
 $from_command"
 say "the window and /stamp give the same times:"; sed 's/^/     /' <<<"$from_command"
+# The restore points differ only in when they were taken.
+[ -n "$point_window" ] && [ "$point_window" = "$point_command" ] || fail "restore point of the window stamp:
+$point_window
+--- of /stamp:
+$point_command"
+say "and the same restore point"
