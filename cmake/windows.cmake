@@ -20,17 +20,21 @@ add_library(zelvan_stamp STATIC ${STAMP_SOURCES})
 target_include_directories(zelvan_stamp PUBLIC ${CMAKE_SOURCE_DIR}/stamp)
 target_link_libraries(zelvan_stamp PUBLIC zelvan_core)
 
+# The version has one source, project(VERSION ...): this header carries it to
+# the resource script and the window title.
+configure_file(${CMAKE_SOURCE_DIR}/cmake/version.h.in ${CMAKE_BINARY_DIR}/generated/zelvan_version.h @ONLY)
+
 file(GLOB UI_SOURCES CONFIGURE_DEPENDS ui/*.cpp)
 list(FILTER UI_SOURCES EXCLUDE REGEX "ui/winmain\\.cpp$")
 add_library(zelvan_lib STATIC ${UI_SOURCES})
-target_include_directories(zelvan_lib PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/ui)
+target_include_directories(zelvan_lib PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/ui ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(zelvan_lib PUBLIC zelvan_stamp zelvan_core comctl32 comdlg32 shell32 ole32 gdi32 user32 kernel32)
 
 # Resources (icon group, version, manifest) go into the product and into
 # every test program, so tests see the same common controls version.
 set(ZELVAN_RC ${CMAKE_SOURCE_DIR}/ui/zelvan.rc)
 set_source_files_properties(${ZELVAN_RC} PROPERTIES OBJECT_DEPENDS
-    "${CMAKE_SOURCE_DIR}/ui/zelvan.ico;${CMAKE_SOURCE_DIR}/ui/zelvan.manifest;${CMAKE_SOURCE_DIR}/ui/resource.h")
+    "${CMAKE_SOURCE_DIR}/ui/zelvan.ico;${CMAKE_SOURCE_DIR}/ui/zelvan.manifest;${CMAKE_SOURCE_DIR}/ui/resource.h;${CMAKE_BINARY_DIR}/generated/zelvan_version.h")
 
 add_executable(zelvan WIN32 ui/winmain.cpp ${ZELVAN_RC})
 target_link_libraries(zelvan PRIVATE zelvan_lib)
@@ -45,7 +49,7 @@ file(GLOB E2E_DRIVERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.cpp)
 foreach(src ${E2E_DRIVERS})
     get_filename_component(name ${src} NAME_WE)
     add_executable(${name} ${src})
-    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/ui)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/ui ${CMAKE_BINARY_DIR}/generated)
     target_link_libraries(${name} PRIVATE comctl32 user32 gdi32 kernel32)
 endforeach()
 

@@ -21,4 +21,4 @@
 #define IDC_TIME         3186
 #define IDC_INFO_TEXT    768
 
-#define ZELVAN_VERSION_TEXT "1.0.0.0"
+#include "zelvan_version.h"   // ZELVAN_VERSION_TEXT, ZELVAN_TITLE (made by CMake)

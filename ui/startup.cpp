@@ -137,7 +137,7 @@ int32_t ADD_TOOLTIP(HWND control, const char *text)
 HWND CREATE_MAIN_WINDOW(HINSTANCE instance)
 {
     INIT_COMMON_CONTROLS(ICC_DATE_CLASSES | ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES);
-    g_hDlg = NEW_DIALOG(nullptr, "Quillet Zelvane 1.0", -1, -1, 398, 199, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0);
+    g_hDlg = NEW_DIALOG(nullptr, ZELVAN_TITLE, -1, -1, 398, 199, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0);
     SendMessageA(g_hDlg, WM_SETICON, ICON_BIG, (LPARAM)LoadIconA(instance, "ZELVAN"));
     SendMessageA(g_hDlg, WM_SETICON, ICON_SMALL, (LPARAM)LoadIconA(instance, "ZELVAN"));
     int fullWidth = OUTER_WIDTH_UNITS(g_hDlg) - 12;
