@@ -236,13 +236,36 @@ TEST_F(RestoreTest, RestoreGivesEveryFileItsExactOldTimesBack)
     EXPECT_NE(std::string(ROW_FIELD(g_fileRows[0], 4)).find("2005"), std::string::npos) << g_fileRows[0];
 }
 
-TEST_F(RestoreTest, RestoreGivesBackTheCreationTimesTheStampSet)
+// The creation time goes back only where the stamp set it: checked through
+// SetFileTime's arguments (ext4 under Wine keeps no creation time) and, where
+// the file system keeps one, on disk.
+TEST_F(RestoreTest, TheCreationTimeGoesBackOnlyWhereTheStampSetIt)
 {
-    if (!creationKept) GTEST_SKIP() << "this file system keeps no creation time (Wine on ext4)";
-    START_WITH_FILES(4);
-    STAMP();
-    RESTORE();
-    for (size_t i = 0; i < paths.size(); i++) EXPECT_OLD_TIMES(i, true);
+    ASSERT_TRUE(WATCH_SET_FILE_TIME());
+    for (const char *option : {"1", "0"}) {
+        SCOPED_TRACE(std::string("option ") + option);
+        CLOSE_MAIN_WINDOW();
+        folder = NEW_TEST_FOLDER();
+        restoreFile = folder + "zelvan.restore";
+        paths.clear();
+        before.clear();
+        START_WITH_FILES(3, option);
+        STAMP();
+        g_setFileTimeCalls.clear();
+        RESTORE();
+        ASSERT_EQ(g_setFileTimeCalls.size(), paths.size());
+        for (size_t i = 0; i < paths.size(); i++) {
+            const SET_FILE_TIME_CALL &call = g_setFileTimeCalls[i];
+            EXPECT_TRUE(call.writeGiven);
+            EXPECT_EQ(TICKS(call.write), TICKS(before[i].write));
+            EXPECT_FALSE(call.accessGiven);
+            EXPECT_EQ(call.creationGiven, option[0] == '1');
+            if (call.creationGiven) {
+                EXPECT_EQ(TICKS(call.creation), TICKS(before[i].creation));
+            }
+            EXPECT_OLD_TIMES(i, creationKept);
+        }
+    }
 }
 
 TEST_F(RestoreTest, AnsweringNoRestoresNothing)
