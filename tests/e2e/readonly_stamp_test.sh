@@ -6,12 +6,13 @@
 # unprivileged user nobody (uid 65534) in a Wine prefix of its own, with
 # Wine's null graphics driver (no display needed). Nothing is added to the
 # system; the folder made for the user is removed at the end.
+# (win_restore_test.exe: the same for Restore.)
 # Usage: readonly_stamp_test.sh ZELVAN_EXE BUILD_DIR
 # Exit codes: 0 passed, 1 failed, 77 skipped (no such user can be had here).
 set -u
 SKIP=77
 build=$(cd "$2" && pwd)
-programs=(win_stamp_test.exe win_stamp_faults_test.exe)
+programs=(win_stamp_test.exe win_stamp_faults_test.exe win_restore_test.exe)
 filter='*ReadOnly*'
 uid=65534
 
@@ -24,7 +25,7 @@ judge() {
     cat "$log"
     if [ "$status" -ne 0 ]; then echo "$name: the read-only case failed (exit $status)" >&2; return 1; fi
     if grep -q '\[  SKIPPED \]' "$log"; then echo "$name: the read-only case skipped itself: read-only files are writable for this user" >&2; return 1; fi
-    grep -q '\[  PASSED  \] 1 test' "$log" || { echo "$name: the read-only case did not run" >&2; return 1; }
+    grep -qE '\[  PASSED  \] [1-9][0-9]* tests?\.' "$log" || { echo "$name: the read-only case did not run" >&2; return 1; }
     echo "$name: the read-only case passed as uid $run_uid"
 }
 

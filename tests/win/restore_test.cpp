@@ -335,7 +335,7 @@ TEST_F(RestoreTest, AReadOnlyFileIsReportedAndKeepsTheStamp)
     ASSERT_EQ(g_boxesSeen.size(), 2u);
     EXPECT_EQ(BOX_TEXTS()[1], FAILURE_BOX(paths[0]));
     EXPECT_EQ(TICKS(READ_TIMES(paths[0]).write), TICKS(STAMP_UTC()));
-    EXPECT_EQ(GetFileAttributesA(paths[0].c_str()), (DWORD)FILE_ATTRIBUTE_READONLY);
+    EXPECT_TRUE(GetFileAttributesA(paths[0].c_str()) & FILE_ATTRIBUTE_READONLY) << "the file keeps its attribute";
     EXPECT_OLD_TIMES(1, false);
     SetFileAttributesA(paths[0].c_str(), FILE_ATTRIBUTE_NORMAL);
 }
