@@ -91,6 +91,20 @@ DWORD LINK_COUNT(const WPATH &path)
     return links;
 }
 
+// Puts from in the place of to in one move. A file that another process
+// has open for a moment (a copy of the program reading it, a virus scanner
+// or indexer; under Wine any open handle at all) refuses the move: it is
+// tried again for up to 1 s before the save counts as failed.
+bool MOVE_INTO_PLACE(const WPATH &from, const WPATH &to)
+{
+    for (int tries = 0;; tries++) {
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        DWORD e = GetLastError();
+        if (tries >= 50 || (e != ERROR_ACCESS_DENIED && e != ERROR_SHARING_VIOLATION)) return false;
+        Sleep(20);
+    }
+}
+
 // Whether two files carry the same access list; one that cannot be read
 // counts as the same (there is nothing known to keep).
 bool SAME_ACCESS(const WPATH &a, const WPATH &b)
@@ -229,7 +243,7 @@ int INI_SAVE(const INI_FILE &ini, const char *path)
         return 0;
     }
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        if (!MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (!MOVE_INTO_PLACE(tmp, target)) {
             DeleteFileW(tmp.c_str());
             return 0;
         }
@@ -251,13 +265,12 @@ int INI_SAVE(const INI_FILE &ini, const char *path)
         DeleteFileW(old.c_str());
         haveOld = CreateHardLinkW(old.c_str(), target.c_str(), nullptr) != 0;
     }
-    if (!MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MOVE_INTO_PLACE(tmp, target)) {
         DeleteFileW(tmp.c_str());
         if (haveOld) DeleteFileW(old.c_str());
         return 0;
     }
-    if (haveOld && (!WRITE_INTO(old, text) ||
-                    !MoveFileExW(old.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)))
+    if (haveOld && (!WRITE_INTO(old, text) || !MOVE_INTO_PLACE(old, target)))
         DeleteFileW(old.c_str());
     // The new file takes over the old one's hidden and system marks.
     const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;

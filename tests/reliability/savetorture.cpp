@@ -7,12 +7,20 @@
 //   savetorture run         start, then save the version that is not on
 //                           disk, forever; "saving X" before and "saved X"
 //                           after each save, each line flushed at once
+//   savetorture race N K    start, then save slot N (1..50) K times, each
+//                           time with another name and one file, checking
+//                           before each save that the file still holds the
+//                           one before; another copy may save other slots
+//                           at the same time. Prints "race N: saved S,
+//                           failed F, lost L" and exits 0 when F and L are 0
 // The settings file is zelvan.ini beside the exe, as for the program.
 #include "ui.h"
 #include "filelist.h"
+#include "ini.h"
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -95,6 +103,39 @@ bool SAVE(const VERSION &v)
     return true;
 }
 
+std::string NAME_ON_DISK(int slot)
+{
+    INI_FILE ini;
+    INI_LOAD(ini, g_settingsPath);
+    char buf[TEXT_LIMIT];
+    int n = INI_READ(ini, ("Collection " + std::to_string(slot)).c_str(), "zvName", "", buf, sizeof buf);
+    return std::string(buf, (size_t)n);
+}
+
+int RACE(int slot, int count)
+{
+    START();
+    int saved = 0, failed = 0, lost = 0;
+    std::string previous;
+    for (int k = 1; k <= count; k++) {
+        if (!previous.empty() && NAME_ON_DISK(slot) != previous) lost++;
+        std::string name = "Race " + std::to_string(slot) + " save " + std::to_string(k);
+        SetWindowTextA(GetDlgItem(g_hDlg, IDC_NAME), name.c_str());
+        RESET_FILE_LIST();
+        APPEND_FILE_ROW(MAKE_FILE_ROW(std::to_string(k) + ".txt", "C:\\Race\\", (uint64_t)k, "17.03.2004 05:20", "A"));
+        if (SAVE_COLLECTION(slot - 1)) {
+            saved++;
+            previous = name;
+        } else {
+            failed++;
+        }
+    }
+    if (!previous.empty() && NAME_ON_DISK(slot) != previous) lost++;
+    printf("race %d: saved %d, failed %d, lost %d\n", slot, saved, failed, lost);
+    fflush(stdout);
+    return failed == 0 && lost == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -119,6 +160,8 @@ int main(int argc, char **argv)
             next = next == &VERSIONS[0] ? &VERSIONS[1] : &VERSIONS[0];
         }
     }
-    fprintf(stderr, "usage: savetorture start | save A|B | run\n");
+    if (strcmp(mode, "race") == 0 && argc > 3 && atoi(argv[2]) >= 1 && atoi(argv[2]) <= 50)
+        return RACE(atoi(argv[2]), atoi(argv[3]));
+    fprintf(stderr, "usage: savetorture start | save A|B | run | race N K\n");
     return 2;
 }

@@ -165,6 +165,35 @@ TEST_P(SavedName, IsWrittenWholeListedAsTypedAndReadBackTrimmedAndCut)
 INSTANTIATE_TEST_SUITE_P(Names, SavedName, ::testing::ValuesIn(NAMES),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A name another copy of the program or a hand edit put into the file after
+// start-up is shown when the slot is loaded, and a save writes it back; once
+// this run has saved a slot, its entry keeps the name saved.
+TEST(Save, ANameChangedOnDiskSinceStartUpIsLoadedAndSavedBack)
+{
+    START("[Collection 5]\r\nzvName=Five\r\n");
+    EXPECT_EQ(SLOT_ENTRY(4), "Five");
+    WRITE_BYTES(SETTINGS_FILE(), "[Collection 5]\r\nzvName=Hand five\r\n\r\n[Collection 6]\r\nzvName=Hand six\r\n");
+    SELECT_SLOT(4);
+    EXPECT_EQ(TEXT_OF(IDC_NAME), "Hand five");
+    EXPECT_EQ(SLOT_ENTRY(4), "Hand five");
+    EXPECT_EQ(SELECTED_SLOT(), 4);
+    CLICK(IDC_SET_CREATED);
+    CLICK(IDC_SAVE);
+    EXPECT_EQ(STORED("Collection 5", "zvName"), "Hand five");
+    EXPECT_EQ(STORED("Collection 6", "zvName"), "Hand six");
+
+    // Saved in this run: the entry stays as saved. An unnamed slot named by
+    // hand shows the new name.
+    WRITE_BYTES(SETTINGS_FILE(), "[Collection 5]\r\nzvName=Later five\r\n\r\n[Collection 7]\r\nzvName=Seven\r\n");
+    SELECT_SLOT(6);
+    EXPECT_EQ(TEXT_OF(IDC_NAME), "Seven");
+    SELECT_SLOT(4);
+    EXPECT_EQ(TEXT_OF(IDC_NAME), "Hand five");
+    EXPECT_EQ(SLOT_ENTRY(5), "Collection 6");
+    EXPECT_TRUE(g_boxesSeen.empty());
+    CLOSE_MAIN_WINDOW();
+}
+
 TEST(Save, UnnamedSlotShowsItsSectionNameAndSavesIt)
 {
     START_WITHOUT_FILE();
