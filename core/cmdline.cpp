@@ -338,6 +338,6 @@ std::string RESTORE_SUMMARY(int64_t restored, int64_t total, int64_t changed, in
     if (changed) s += "; " + PLAIN_FORM(changed) + " changed since the stamp, left as " + (changed == 1 ? "it is" : "they are");
     if (failed) s += "; " + PLAIN_FORM(failed) + " could not be changed";
     if (missing) s += "; " + PLAIN_FORM(missing) + " missing";
-    if (damaged) s += "; " + PLAIN_FORM(damaged) + (damaged == 1 ? " damaged entry" : " damaged entries") + " left alone";
+    if (damaged) s += "; the restore file is damaged in " + PLAIN_FORM(damaged) + (damaged == 1 ? " place" : " places");
     return s;
 }

@@ -76,5 +76,6 @@ std::string LIST_LINE(const INI_FILE &ini, int n);
 // Files kept at another time than the stamp (held) count as stamped.
 std::string STAMP_SUMMARY(int64_t stamped, int64_t total, int64_t failed, int64_t held, int64_t missing, bool dryRun);
 std::string CHECK_SUMMARY(int64_t differing, int64_t total, int64_t missing, const std::string &stamp);
+// `damaged` counts the restore file's damage reports (lines and entries).
 std::string RESTORE_SUMMARY(int64_t restored, int64_t total, int64_t changed, int64_t failed, int64_t missing,
                             int64_t damaged);

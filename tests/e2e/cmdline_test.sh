@@ -64,6 +64,15 @@ $OUT
 $ERR"
     say "zelvan.exe $*: exit code $rc"
 }
+# zrun_any ARGS...: as zrun, whatever the exit code, which goes to ZRC.
+zrun_any() {
+    ZRC=0
+    timeout -k 5 60 "$WINE_RUN" "$APP/zelvan.exe" "$@" </dev/null >"$RUN_DIR/out" 2>"$RUN_DIR/err" || ZRC=$?
+    OUT=$(tr -d '\r' <"$RUN_DIR/out")
+    ERR=$(tr -d '\r' <"$RUN_DIR/err" | grep -v '^wine: ' || true)
+    [ $ZRC -ne 124 ] || fail "zelvan.exe $*: did not end within 60 s"
+    say "zelvan.exe $*: exit code $ZRC"
+}
 expect_out() { [ "$OUT" = "$1" ] || fail "${2:-}standard output is
 $OUT
 --- expected:
@@ -263,6 +272,32 @@ zrun 1 /stamp 9
 expect_err "missing: $DATA_WIN\\gone.txt"
 expect_out "Stamped 1 of 2 files; 1 missing"
 reset_files
+
+# --- a date the file system cannot hold: stamped, but reported
+zrun_any /stamp 9 /at "1800-01-01 00:00" /nocreated
+if [ "$ZRC" = 0 ] || [ "$(times "$DATA/readme.txt")" = "1800-01-01 00:00:00.000000000" ]; then
+    skip_check "a date the file system cannot hold: this one keeps 1800-01-01"
+else
+    [ "$ZRC" = 1 ] || fail "/stamp /at 1800: exit code $ZRC, expected 1"
+    grep -q "^$(sed 's/[\\.]/\\&/g' <<<"$DATA_WIN")\\\\readme\.txt was stamped as 19" <<<"$ERR" ||
+        fail "/stamp /at 1800 does not say what readme.txt holds: $ERR"
+    expect_out "Stamped 1 of 2 files; 1 holds another time than the one chosen; 1 missing"
+    say "a date the file system cannot hold is reported with the time the file keeps ($(times "$DATA/readme.txt"))"
+fi
+reset_files
+
+# --- a damaged entry of the restore file: refused by name, the rest restored
+zrun 0 /stamp 3
+sed -i 's/^F2=[^|]*|/F2=2002-02-31 99:99:99.0000000|/' "$APP/zelvan.restore"
+zrun 1 /restore 3
+grep -q "^damaged entry in $(sed 's/[\\.]/\\&/g' <<<"$(winpath "$APP/zelvan.restore")"): " <<<"$ERR" ||
+    fail "/restore does not name the damaged entry: $ERR"
+[[ "$OUT" == "Restored 2 of 2 files; the restore file is damaged in "* ]] || fail "/restore around a damaged entry: $OUT"
+[ "$(all_times)" = "$(printf '%s\n' "${OLD[0]}" "$STAMP_LOCAL" "${OLD[2]}")" ] || fail "after restoring around a damaged entry:
+$(all_times)"
+say "a damaged entry is named and left alone, the others restored"
+reset_files
+rm -f "$APP/zelvan.restore"
 
 # --- the restore file cannot be read or written
 rm -f "$APP/zelvan.restore"; mkdir "$APP/zelvan.restore"

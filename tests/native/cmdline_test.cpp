@@ -291,7 +291,7 @@ TEST(CommandLine, Summaries)
     EXPECT_EQ(RESTORE_SUMMARY(2, 5, 1, 1, 1, 0),
               "Restored 2 of 5 files; 1 changed since the stamp, left as it is; 1 could not be changed; 1 missing");
     EXPECT_EQ(RESTORE_SUMMARY(1, 3, 2, 0, 0, 2),
-              "Restored 1 of 3 files; 2 changed since the stamp, left as they are; 2 damaged entries left alone");
+              "Restored 1 of 3 files; 2 changed since the stamp, left as they are; the restore file is damaged in 2 places");
 }
 
 } // namespace
