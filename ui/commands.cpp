@@ -6,6 +6,7 @@
 #include "cmdline.h"
 #include "filelist.h"
 #include "filerow_win.h"
+#include "localtime_win.h"
 #include "numtext.h"
 #include "restore.h"
 #include "stamp.h"
@@ -26,12 +27,12 @@ SYSTEMTIME TO_SYSTEMTIME(const STAMP_TIME &t)
     return s;
 }
 
-// A file time as local "YYYY-MM-DD HH:MM:SS", under the zone's rules for
-// that date, the way a stamp converted it.
+// A file time as local "YYYY-MM-DD HH:MM:SS", converted as the rows'
+// modified text converts it.
 std::string LOCAL_TEXT(const FILETIME &ft)
 {
     SYSTEMTIME utc = {}, local = {};
-    if (!FileTimeToSystemTime(&ft, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) return "?";
+    if (!FileTimeToSystemTime(&ft, &utc) || !UTC_TO_LOCAL(utc, local)) return "?";
     STAMP_TIME t = {};
     t.year = local.wYear; t.month = local.wMonth; t.day = local.wDay;
     t.hour = local.wHour; t.minute = local.wMinute; t.second = local.wSecond;
