@@ -187,6 +187,7 @@ INT_PTR CALLBACK MAINDLG_PROC(HWND, UINT msg, WPARAM wp, LPARAM lp)
     case WM_NOTIFY:         ON_NOTIFY((NMHDR *)lp);                                                     return 0;
     case WM_SYSCOMMAND:     return ON_SYSCOMMAND(wp);
     case WM_DESTROY:        RESTORE_LIST_PROC();                                                        return 0;
+    case WM_SETCURSOR:      return STAMP_CURSOR();
     case WM_SYSCOLORCHANGE: FORWARD_TO_CONTROLS({IDC_DATE, IDC_TIME, IDC_FILE_LIST}, msg, wp, lp);      return 0;
     case WM_SETTINGCHANGE:  FORWARD_TO_CONTROLS({IDC_DATE, IDC_TIME}, msg, wp, lp);                     return 0;
     }

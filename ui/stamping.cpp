@@ -1,8 +1,9 @@
 // The Stamp files command: the question, the stamp read from the two pickers
 // and the check box, the stamp engine run over the rows' paths with its
 // reports shown as message boxes (one per file that cannot be changed, at
-// once; one for all the files that hold another time, after the last file),
-// and the reload that shows the new times.
+// once; one for all the files that hold another time, after the last file)
+// and its progress in the summary line, and the reload that shows the new
+// times.
 #include "ui.h"
 #include "stamp.h"
 #include "collection.h"
@@ -59,6 +60,43 @@ void REPORT_HELD_OTHER(const std::vector<std::string> &lines)
     MessageBoxA(g_hDlg, text.c_str(), MESSAGE_TITLE, MB_OK | MB_ICONEXCLAMATION);
 }
 
+// A long stamp keeps the window alive: the wait cursor over it, the count
+// done in the summary line, and the messages let through so it paints. The
+// busy guard keeps every command off the collection until the run ends, and
+// the collection list box is disabled as during a load, so the reload finds
+// the stamped collection still selected.
+bool g_stamping;
+enum { PUMP_LIMIT_MS = 30 };
+
+void LET_MESSAGES_THROUGH()
+{
+    ULONGLONG start = GetTickCount64();
+    MSG m;
+    while (GetTickCount64() - start < PUMP_LIMIT_MS && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        if (m.message == WM_QUIT) {
+            PostQuitMessage((int)m.wParam);
+            return;
+        }
+        if (IsDialogMessageA(g_hDlg, &m)) continue;
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+}
+
+// The count stays on show until the reload writes the summary again; a
+// short stamp (one call, all done) leaves the summary as it is.
+void SHOW_PROGRESS(size_t done, size_t total)
+{
+    static bool shown;
+    if (done >= total && !shown) return;
+    std::string text = "Stamping files: " + std::to_string(done) + " of " + std::to_string(total) + " done";
+    SetDlgItemTextA(g_hDlg, IDC_SUMMARY, text.c_str());
+    shown = done < total;
+    if (!shown) return;
+    SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    LET_MESSAGES_THROUGH();
+}
+
 } // namespace
 
 // The date of the date picker with the hour, minute and second of the time
@@ -74,6 +112,13 @@ SYSTEMTIME PICKER_STAMP()
     date.wSecond = time.wSecond;
     date.wMilliseconds = 0;
     return date;
+}
+
+int32_t STAMP_CURSOR()
+{
+    if (!g_stamping) return 0;
+    SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    return 1;
 }
 
 void STAMP_COLLECTION()
@@ -100,14 +145,30 @@ void STAMP_COLLECTION()
     callbacks.setOther = [&heldOther](size_t, const std::string &path, const FILETIME &held) {
         heldOther.push_back(path + " was stamped as " + FILE_TIME_TEXT(held));
     };
+    callbacks.progress = SHOW_PROGRESS;
     // The restore point is on disk before the first file is touched.
     SYSTEMTIME local = PICKER_STAMP();
     callbacks.beforeFirst = [&](const std::vector<std::string> &all) { return TAKE_RESTORE_POINT(all, local, setCreated); };
-    if (!STAMP_FILES(paths, local, setCreated, callbacks).started) return;
+
+    BEGIN_BUSY();
+    HWND list = GetDlgItem(g_hDlg, IDC_COLLECTIONS), focus = GetFocus();
+    EnableWindow(list, FALSE);
+    g_stamping = true;
+    HCURSOR cursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    bool started = STAMP_FILES(paths, local, setCreated, callbacks).started;
+    g_stamping = false;
+    SetCursor(cursor);
+    EnableWindow(list, TRUE);
+    if (focus == list) SetFocus(list);
+    if (!started) {
+        END_BUSY();
+        return;
+    }
     REPORT_HELD_OTHER(heldOther);
 
     if (!LOAD_COLLECTION((int32_t)SendDlgItemMessageA(g_hDlg, IDC_COLLECTIONS, LB_GETCURSEL, 0, 0)))
         REBUILD_ROWS(paths);
+    END_BUSY();
 }
 
 int32_t STAMP_FILE(const std::string &path, int32_t setCreated)

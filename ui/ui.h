@@ -117,6 +117,8 @@ SYSTEMTIME PICKER_STAMP();
 // One file stamped with the pickers' date and time, reported in a box when
 // it cannot be changed; nonzero when its times were set.
 int32_t STAMP_FILE(const std::string &path, int32_t setCreated);
+// While a stamp runs: sets the wait cursor and returns 1 (WM_SETCURSOR).
+int32_t STAMP_CURSOR();
 
 /* console.cpp: text output of the command line */
 void OPEN_CONSOLE_OUTPUT();
