@@ -207,7 +207,9 @@ TEST_F(StampFaults, EachFailureGivesOneMessageInListOrderAndNothingElseChanges)
             EXPECT_EQ(TICKS(is.write), TICKS(stamp)) << SHOW_ENTRY_TIMES(is);
             EXPECT_EQ(SHOW_TIME(LOCAL_OF(is.write)), SHOW_TIME(STAMP));
             EXPECT_EQ(TICKS(is.access), TICKS(was.access)) << SHOW_ENTRY_TIMES(is);
-            if (creationKept) EXPECT_EQ(TICKS(is.creation), TICKS(stamp)) << SHOW_ENTRY_TIMES(is);
+            if (creationKept) {
+                EXPECT_EQ(TICKS(is.creation), TICKS(stamp)) << SHOW_ENTRY_TIMES(is);
+            }
         } else {
             EXPECT_EQ(TICKS(is.write), TICKS(was.write)) << SHOW_ENTRY_TIMES(is);
             EXPECT_EQ(TICKS(is.creation), TICKS(was.creation)) << SHOW_ENTRY_TIMES(is);

@@ -12,7 +12,9 @@
 
 namespace {
 
-enum { FILE_COUNT = 4000, TICK_MS = 40 };
+// Each file's SetFileTime waits 1 ms (through the watch on its arguments),
+// so the stamp lasts over a second on any machine.
+enum { FILE_COUNT = 1000, TICK_MS = 40, DELAY_MS = 1 };
 
 struct TICK {
     std::string summary;
@@ -74,10 +76,13 @@ protected:
 
     void STAMP_WITH_TIMER()
     {
+        if (!WATCH_SET_FILE_TIME()) GTEST_SKIP() << "SetFileTime cannot be watched here, so a stamp cannot be slowed";
+        g_setFileTimeDelayMs = DELAY_MS;
         UINT_PTR timer = SetTimer(nullptr, 0, TICK_MS, ON_TICK);
         ANSWER_BOXES_WITH({IDYES});
         CLICK(IDC_STAMP);
         KillTimer(nullptr, timer);
+        g_setFileTimeDelayMs = 0;
         PUMP();
     }
 
@@ -103,6 +108,7 @@ TEST_F(LongStamp, ShowsTheCountDoneKeepsPaintingAndIgnoresCommandsOnTheCollectio
     ASSERT_TRUE(ENABLED(IDC_REMOVE));
     g_postCommands = true;
     STAMP_WITH_TIMER();
+    if (IsSkipped()) return;
 
     std::vector<TICK> during = DURING();
     ASSERT_GE(during.size(), 2u) << "the window let no messages through while stamping";
@@ -138,6 +144,7 @@ TEST_F(LongStamp, CloseRequestedDuringTheStampIsCarriedOutAfterIt)
 {
     g_postClose = true;
     STAMP_WITH_TIMER();
+    if (IsSkipped()) return;
     ASSERT_FALSE(DURING().empty()) << "the window let no messages through while stamping";
     EXPECT_FALSE(IsWindow(g_hDlg)) << "the window did not close after the stamp";
     EXPECT_EQ(BOXES_SEEN(), std::vector<std::string>{BOX(MESSAGE_TITLE, CONFIRM)});

@@ -271,7 +271,9 @@ void EXPECT_CALL_ASKS(const SET_FILE_TIME_CALL &call, const FILETIME &stamp, boo
     EXPECT_EQ(TICKS(call.write), TICKS(stamp)) << SHOW_TIME(call.write);
     EXPECT_FALSE(call.accessGiven) << SHOW_TIME(call.access);
     EXPECT_EQ(call.creationGiven, creation) << SHOW_TIME(call.creation);
-    if (creation) EXPECT_EQ(TICKS(call.creation), TICKS(stamp)) << SHOW_TIME(call.creation);
+    if (creation) {
+        EXPECT_EQ(TICKS(call.creation), TICKS(stamp)) << SHOW_TIME(call.creation);
+    }
 }
 
 // The times asked for are checked through SetFileTime's arguments on any

@@ -5,6 +5,7 @@
 
 std::vector<BOX_MOMENT> g_boxMoments;
 std::vector<SET_FILE_TIME_CALL> g_setFileTimeCalls;
+DWORD g_setFileTimeDelayMs;
 std::function<void(const BOX_MOMENT &)> g_whileBoxOpen;
 
 namespace {
@@ -59,6 +60,7 @@ bool GIVEN(const FILETIME *t, FILETIME &kept)
 
 BOOL WINAPI RECORDING_SET_FILE_TIME(HANDLE file, const FILETIME *creation, const FILETIME *access, const FILETIME *write)
 {
+    if (g_setFileTimeDelayMs) Sleep(g_setFileTimeDelayMs);
     SET_FILE_TIME_CALL call = {};
     call.creationGiven = GIVEN(creation, call.creation);
     call.accessGiven = GIVEN(access, call.access);

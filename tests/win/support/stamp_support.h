@@ -94,6 +94,9 @@ struct SET_FILE_TIME_CALL {
     BOOL result;
 };
 extern std::vector<SET_FILE_TIME_CALL> g_setFileTimeCalls;
+// Milliseconds each watched call waits first: a stamp that lasts long enough
+// to be watched on any machine.
+extern DWORD g_setFileTimeDelayMs;
 // Puts a recording hook into this program's import table entry for
 // SetFileTime (once) and empties the record; false when the program does not
 // import SetFileTime by name, and nothing is recorded then.
