@@ -162,6 +162,12 @@ std::string STAMP_TEXT(const STAMP_TIME &t)
     return buf;
 }
 
+bool REAL_STAMP_TIME(const STAMP_TIME &t)
+{
+    STAMP_TIME back{};
+    return PARSE_STAMP_TEXT(STAMP_TEXT(t), back) && STAMP_TEXT(back) == STAMP_TEXT(t);
+}
+
 CLI_REQUEST PARSE_COMMAND_LINE(const std::vector<std::string> &args)
 {
     CLI_REQUEST r;

@@ -44,6 +44,9 @@ CLI_REQUEST PARSE_COMMAND_LINE(const std::vector<std::string> &args);
 int PARSE_STAMP_TEXT(const std::string &text, STAMP_TIME &t);
 // "2004-03-17 05:20:00".
 std::string STAMP_TEXT(const STAMP_TIME &t);
+// Whether year, month, day, hour, minute and second make a real date and
+// time that PARSE_STAMP_TEXT would accept.
+bool REAL_STAMP_TIME(const STAMP_TIME &t);
 
 // The text of /? (lines joined by "\n").
 std::string USAGE_TEXT();

@@ -126,6 +126,23 @@ int RESOLVED_SLOT(const INI_FILE &ini, const CLI_REQUEST &request, int32_t &exit
     return slot;
 }
 
+// The stamp of a run as a file time. A saved date that is no real date
+// (month 0, 30 February: a settings file edited by hand) is refused rather
+// than stamped as whatever the system makes of it; a time given with /at
+// that has no file time is a bad command line.
+bool RUN_STAMP_FILETIME(const CLI_REQUEST &request, const CLI_COLLECTION &c, FILETIME &stamp, int32_t &exitCode)
+{
+    if (REAL_STAMP_TIME(c.time) && LOCAL_STAMP_TO_FILETIME(TO_SYSTEMTIME(c.time), stamp)) return true;
+    if (request.hasAt) {
+        exitCode = BAD_COMMAND("the time " + STAMP_TEXT(c.time) + " given with /at has no file time here");
+    } else {
+        PRINT_ERR("zelvan: the date and time saved for collection " + PLAIN_FORM(c.slot) + ", " + STAMP_TEXT(c.time) +
+                  ", is not a real date and time; give one with /at");
+        exitCode = EXIT_UNREADABLE;
+    }
+    return false;
+}
+
 int32_t RUN_LIST()
 {
     INI_FILE ini;
@@ -146,8 +163,7 @@ int32_t RUN_CHECK(const CLI_REQUEST &request)
     if (!c.hasTime) return BAD_COMMAND("collection " + PLAIN_FORM(slot) + " has no saved date and time; give one with /at");
 
     FILETIME stampFt = {};
-    if (!LOCAL_STAMP_TO_FILETIME(TO_SYSTEMTIME(c.time), stampFt))
-        return BAD_COMMAND("the stamp " + STAMP_TEXT(c.time) + " is not a local time that exists here");
+    if (!RUN_STAMP_FILETIME(request, c, stampFt, code)) return code;
     uint64_t stamp = FILETIME_VALUE(stampFt);
 
     std::vector<std::string> found, missing;
@@ -209,8 +225,7 @@ int32_t RUN_STAMP(const CLI_REQUEST &request)
     c.time.year = local.wYear; c.time.month = local.wMonth; c.time.day = local.wDay;
     c.time.hour = local.wHour; c.time.minute = local.wMinute; c.time.second = local.wSecond;
     FILETIME stampFt = {};
-    if (!LOCAL_STAMP_TO_FILETIME(local, stampFt))
-        return BAD_COMMAND("the stamp " + STAMP_TEXT(c.time) + " cannot be turned into a file time");
+    if (!RUN_STAMP_FILETIME(request, c, stampFt, code)) return code;
 
     std::vector<std::string> found, missing;
     RESOLVE_FILES(c.paths, found, missing);

@@ -135,6 +135,13 @@ mkdir "$INI"
 zrun 3 /stamp 3
 err_has "zelvan: the settings file $(winpath "$INI") cannot be read"
 rmdir "$INI"; mv "$INI.away" "$INI"
+# a saved date that is no date (edited by hand) is refused, not stamped
+printf '\r\n[Collection 12]\r\nzvName=Bad date\r\nzvDate=2004 0 17\r\nzvTime=5 20 0 0\r\nF1=%s\\readme.txt\r\n' "$DATA_WIN" >>"$INI"
+zrun 3 /stamp 12
+expect_err "zelvan: the date and time saved for collection 12, 2004-00-17 05:20:00, is not a real date and time; give one with /at"
+zrun 3 /check "bad date"
+zrun 0 /check 12 /at "2002-02-02 13:30:15"
+write_settings
 
 # --- /check before any stamp: every file differs; a missing file
 zrun 1 /check 3

@@ -165,6 +165,23 @@ TEST(CommandLine, StampTexts)
     }
 }
 
+TEST(CommandLine, RealStampTimes)
+{
+    struct Case { STAMP_TIME t; bool real; };
+    const Case CASES[] = {
+        { { 2004, 3, 0, 17, 5, 20, 0, 0 },   true },
+        { { 2000, 2, 0, 29, 0, 0, 0, 0 },    true },
+        { { 2004, 3, 3, 17, 5, 20, 0, 250 }, true },    // day of week and milliseconds aside
+        { { 2004, 0, 0, 17, 5, 20, 0, 0 },   false },
+        { { 2001, 2, 0, 29, 5, 20, 0, 0 },   false },
+        { { 2004, 3, 0, 17, 24, 0, 0, 0 },   false },
+        { { 1600, 3, 0, 17, 5, 20, 0, 0 },   false },
+        { { 10000, 1, 0, 1, 0, 0, 0, 0 },    false },
+        { { 2004, 3, 0, 17, 5, 20, 60, 0 },  false },
+    };
+    for (const Case &c : CASES) EXPECT_EQ(REAL_STAMP_TIME(c.t), c.real) << STAMP_TEXT(c.t);
+}
+
 const char *SETTINGS =
     "[Collection 3]\r\n"
     "zvName=Release build\r\n"
