@@ -1,5 +1,6 @@
 // Stamping 10,000 files through STAMP_FILE against the bare platform calls
-// it cannot do without (existence test, exclusive open, SetFileTime, close),
+// it cannot do without (existence test, exclusive open, SetFileTime, the
+// times read back, close),
 // in the same run and on the same files, rounds taken in turn. STAMP_FILE
 // reads the main window's pickers, so the window is built in-process on a
 // settings file in a fresh temporary folder.
@@ -37,7 +38,8 @@ bool MAKE_FILES(const std::vector<std::string> &paths)
     return true;
 }
 
-// The same calls STAMP_FILE makes on a file, with the stamp worked out once.
+// The same calls STAMP_FILE makes on a file, with the stamp worked out once:
+// the read-back of the times that were set is one of them.
 int BARE_STAMP(const std::vector<std::string> &paths, const FILETIME &stamp)
 {
     int failures = 0;
@@ -47,7 +49,8 @@ int BARE_STAMP(const std::vector<std::string> &paths, const FILETIME &stamp)
         HANDLE h = CreateFileA(p.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                                nullptr);
         if (h == INVALID_HANDLE_VALUE) { failures++; continue; }
-        if (!SetFileTime(h, &stamp, &unchanged, &stamp)) failures++;
+        FILETIME creation, write;
+        if (!SetFileTime(h, &stamp, &unchanged, &stamp) || !GetFileTime(h, &creation, nullptr, &write)) failures++;
         CloseHandle(h);
     }
     return failures;
