@@ -36,7 +36,7 @@ void TELL(const std::function<void(const RESTORE_EVENT &)> &report, RESTORE_OUTC
 
 // One entry: what it finds decides what it does. A last-write time that is
 // neither the one before the stamp nor the stamp means newer work.
-RESTORE_OUTCOME RESTORE_ONE(const RESTORE_ENTRY &e, const RESTORE_POINT &p, std::map<std::string, bool> &fatRoots)
+RESTORE_OUTCOME RESTORE_ONE(const RESTORE_ENTRY &e, const RESTORE_POINT &p, std::map<std::string, bool> &fatFolders)
 {
     if (!FILE_IS_THERE(e.path)) return RESTORE_MISSING;
     HANDLE file = CreateFileA(e.path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
@@ -49,12 +49,11 @@ RESTORE_OUTCOME RESTORE_ONE(const RESTORE_ENTRY &e, const RESTORE_POINT &p, std:
     } else if (TICKS(write) == e.written) {
         outcome = RESTORE_ALREADY_OLD;
     } else {
-        char root[MAX_PATH] = "";
-        bool fat = false;
-        if (GetVolumePathNameA(e.path.c_str(), root, MAX_PATH)) {
-            auto known = fatRoots.find(root);
-            fat = known != fatRoots.end() ? known->second : (fatRoots[root] = TWO_SECOND_TIMES(e.path));
-        }
+        // The volume's kind is asked once per folder: the look-up costs
+        // more than the restore of a file under Wine.
+        std::string folder = e.path.substr(0, e.path.find_last_of('\\') + 1);
+        auto known = fatFolders.find(folder);
+        bool fat = known != fatFolders.end() ? known->second : (fatFolders[folder] = TWO_SECOND_TIMES(e.path));
         if (!MATCHES_STAMP(TICKS(write), p.stamp, fat)) {
             outcome = RESTORE_CHANGED;
         } else {
@@ -136,10 +135,10 @@ int32_t RESTORE_COLLECTION_TIMES(const std::string &restorePath, int32_t index,
         }
         return RESTORE_SOME_LEFT;
     }
-    std::map<std::string, bool> fatRoots;
+    std::map<std::string, bool> fatFolders;
     totals.entries = r.point.entries.size();
     for (const RESTORE_ENTRY &e : r.point.entries) {
-        RESTORE_OUTCOME outcome = RESTORE_ONE(e, r.point, fatRoots);
+        RESTORE_OUTCOME outcome = RESTORE_ONE(e, r.point, fatFolders);
         switch (outcome) {
         case RESTORE_DONE:        totals.done++;       break;
         case RESTORE_ALREADY_OLD: totals.alreadyOld++; break;

@@ -7,6 +7,7 @@
 #include "stamp.h"
 #include "filelist.h"
 #include "filerow_win.h"
+#include <map>
 #include <vector>
 
 namespace {
@@ -157,13 +158,16 @@ void SELECT_CHANGED_SINCE_STAMP()
     if (!LOCAL_STAMP_TO_FILETIME(PICKER_STAMP(), stamp)) return;
     bool creationToo = SendDlgItemMessageA(g_hDlg, IDC_SET_CREATED, BM_GETCHECK, 0, 0) == BST_CHECKED;
     SET_ROW_SELECTED(-1, false);
+    std::map<std::string, bool> fatFolders;   // the volume's kind, asked once per folder
     int32_t first = -1;
     for (int32_t i = 0; i < g_fileCount; i++) {
         std::string path = ROW_PATH(g_fileRows[(size_t)i]);
         WIN32_FILE_ATTRIBUTE_DATA data;
         bool differs = true;   // a file no longer there differs from any stamp
         if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
-            bool fat = TWO_SECOND_TIMES(path);
+            std::string folder = path.substr(0, path.find_last_of('\\') + 1);
+            auto known = fatFolders.find(folder);
+            bool fat = known != fatFolders.end() ? known->second : (fatFolders[folder] = TWO_SECOND_TIMES(path));
             differs = !MATCHES_STAMP(FILETIME_TICKS(data.ftLastWriteTime), FILETIME_TICKS(stamp), fat) ||
                       (creationToo && !MATCHES_STAMP(FILETIME_TICKS(data.ftCreationTime), FILETIME_TICKS(stamp), fat));
         }
