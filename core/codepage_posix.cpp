@@ -1,8 +1,11 @@
-// Native builds stand in Windows-1252 for the ANSI code page. Its five
-// unassigned bytes map to the C1 controls of the same number, as the
-// platform maps them; anything the code page cannot hold becomes "?".
+// Native builds stand in Windows-1252 for the legacy code page, and for the
+// program's code page unless a test asks for UTF-8. Its five unassigned
+// bytes map to the C1 controls of the same number, as the platform maps
+// them; anything the code page cannot hold becomes "?".
 #include "codepage.h"
 #include <cstdint>
+
+static bool g_utf8ProgramText = false;
 
 static const uint16_t CP1252_80_9F[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -16,12 +19,13 @@ static uint32_t ANSI_CODE(unsigned char c)
     return c >= 0x80 && c < 0xA0 ? CP1252_80_9F[c - 0x80] : c;
 }
 
-static char ANSI_CHAR(uint32_t cp)
+static bool ANSI_CHAR(uint32_t cp, char &out)
 {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return (char)cp;
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) { out = (char)cp; return true; }
     for (int i = 0; i < 32; i++)
-        if (CP1252_80_9F[i] == cp) return (char)(0x80 + i);
-    return '?';
+        if (CP1252_80_9F[i] == cp) { out = (char)(0x80 + i); return true; }
+    out = '?';
+    return false;
 }
 
 static void PUT_UTF8(std::string &out, uint32_t cp)
@@ -31,31 +35,29 @@ static void PUT_UTF8(std::string &out, uint32_t cp)
     } else if (cp < 0x800) {
         out += (char)(0xC0 | (cp >> 6));
         out += (char)(0x80 | (cp & 0x3F));
-    } else {
+    } else if (cp < 0x10000) {
         out += (char)(0xE0 | (cp >> 12));
+        out += (char)(0x80 | ((cp >> 6) & 0x3F));
+        out += (char)(0x80 | (cp & 0x3F));
+    } else {
+        out += (char)(0xF0 | (cp >> 18));
+        out += (char)(0x80 | ((cp >> 12) & 0x3F));
         out += (char)(0x80 | ((cp >> 6) & 0x3F));
         out += (char)(0x80 | (cp & 0x3F));
     }
 }
 
-std::string ANSI_TO_UTF8(const std::string &ansi)
-{
-    std::string out;
-    out.reserve(ansi.size());
-    for (unsigned char c : ansi) PUT_UTF8(out, ANSI_CODE(c));
-    return out;
-}
+static const uint32_t BROKEN = 0xFFFFFFFF;
 
-// Each broken sequence (the longest start of a valid one) gives one "?".
-std::string UTF8_TO_ANSI(const std::string &utf8)
+// The code points of a UTF-8 text; each broken sequence (the longest start
+// of a valid one) gives one BROKEN.
+template <class PUT> static void DECODE_UTF8(const std::string &utf8, PUT put)
 {
-    std::string out;
-    out.reserve(utf8.size());
     size_t i = 0, n = utf8.size();
     while (i < n) {
         unsigned char c = (unsigned char)utf8[i];
         if (c < 0x80) {
-            out += (char)c;
+            put((uint32_t)c);
             i++;
             continue;
         }
@@ -73,9 +75,46 @@ std::string UTF8_TO_ANSI(const std::string &utf8)
             if (t < lo || t > hi) break;
             cp = (cp << 6) | (t & 0x3F);
         }
-        if (need && k == need + 1) out += ANSI_CHAR(cp);
-        else out += '?';
+        put(need && k == need + 1 ? cp : BROKEN);
         i += k;
     }
+}
+
+static std::string CLEAN_UTF8(const std::string &s)
+{
+    std::string out;
+    out.reserve(s.size());
+    DECODE_UTF8(s, [&](uint32_t cp) { PUT_UTF8(out, cp == BROKEN ? 0xFFFD : cp); });
+    return out;
+}
+
+bool PROGRAM_TEXT_IS_UTF8() { return g_utf8ProgramText; }
+
+void USE_UTF8_PROGRAM_TEXT(bool utf8) { g_utf8ProgramText = utf8; }
+
+std::string LEGACY_TO_UTF8(const std::string &legacy)
+{
+    std::string out;
+    out.reserve(legacy.size());
+    for (unsigned char c : legacy) PUT_UTF8(out, ANSI_CODE(c));
+    return out;
+}
+
+std::string ANSI_TO_UTF8(const std::string &ansi)
+{
+    return g_utf8ProgramText ? CLEAN_UTF8(ansi) : LEGACY_TO_UTF8(ansi);
+}
+
+std::string UTF8_TO_ANSI(const std::string &utf8, bool *lossy)
+{
+    if (lossy) *lossy = false;
+    if (g_utf8ProgramText) return CLEAN_UTF8(utf8);
+    std::string out;
+    out.reserve(utf8.size());
+    DECODE_UTF8(utf8, [&](uint32_t cp) {
+        char c;
+        if (!ANSI_CHAR(cp == BROKEN ? 0xFFFD : cp, c) && lossy) *lossy = true;
+        out += c;
+    });
     return out;
 }

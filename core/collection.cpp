@@ -25,7 +25,7 @@ std::string SECTION_NAME(int32_t index)
 static std::string READ_VALUE(const INI_FILE &ini, const std::string &section, const char *key,
                               const char *def)
 {
-    char buf[TEXT_LIMIT];
+    char buf[TEXT_BYTES];
     int n = INI_READ(ini, section.c_str(), key, def, buf, sizeof buf);
     if (n <= 0)
         return std::string();
@@ -134,7 +134,7 @@ void WRITE_SLOT(INI_FILE &ini, int32_t index, const std::string &name, const STA
     }
 
     for (size_t i = 0; i < paths.size(); i++) {
-        std::string path = paths[i].substr(0, TEXT_LIMIT - 1);
+        std::string path = CUT_TO_LIMIT(paths[i]);
         if (path.empty())
             continue;
         INI_WRITE(ini, sec, FILE_KEY((int64_t)i + 1).c_str(), path.c_str());

@@ -47,7 +47,7 @@ uint64_t SIZE_OF(DWORD high, DWORD low) { return (uint64_t)low + ((uint64_t)high
 // The row FindFirstFileA of folder + name gives; false when it finds nothing.
 bool LOOK_UP_ONE(const std::string &folder, const std::string &name, std::string &row)
 {
-    std::string path = (folder + name).substr(0, TEXT_LIMIT - 1);
+    std::string path = CUT_TO_LIMIT(folder + name);
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(path.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return false;

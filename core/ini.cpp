@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 #include "codepage.h"
+#include "utf8.h"
 
 using std::string;
 using std::string_view;
@@ -66,18 +67,17 @@ static bool IS_ASCII(string_view s)
     return true;
 }
 
-static bool IS_UNICODE(const INI_FILE &ini) { return ini.encoding != INI_ANSI; }
-
-// Lines of Unicode files are parsed as UTF-8; the program talks ANSI.
-static string TO_PARSE(const INI_FILE &ini, string_view ansi)
+// Lines are parsed as UTF-8; the program talks in its own code page, which
+// is UTF-8 itself where the system honours the manifest.
+static string TO_PARSE(const INI_FILE &, string_view ansi)
 {
-    if (!IS_UNICODE(ini) || IS_ASCII(ansi)) return string(ansi);
+    if (IS_ASCII(ansi) || (PROGRAM_TEXT_IS_UTF8() && IS_UTF8(ansi))) return string(ansi);
     return ANSI_TO_UTF8(string(ansi));
 }
 
-static string TO_ANSI(const INI_FILE &ini, string_view text)
+static string TO_ANSI(const INI_FILE &, string_view text)
 {
-    if (!IS_UNICODE(ini) || IS_ASCII(text)) return string(text);
+    if (IS_ASCII(text) || (PROGRAM_TEXT_IS_UTF8() && IS_UTF8(text))) return string(text);
     return UTF8_TO_ANSI(string(text));
 }
 
@@ -316,7 +316,7 @@ void INI_PARSE(INI_FILE &ini, const std::string &bytes)
 {
     RESET(ini);
     string_view s(bytes);
-    ini.encoding = INI_ANSI;
+    ini.encoding = INI_UTF8;
     if (s.size() >= 3 && s.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         ini.encoding = INI_UTF8_BOM;
         s.remove_prefix(3);
@@ -328,10 +328,16 @@ void INI_PARSE(INI_FILE &ini, const std::string &bytes)
         s.remove_prefix(2);
     }
     PARSE_STATE st;
-    if (ini.encoding == INI_UTF16LE_BOM || ini.encoding == INI_UTF16BE_BOM)
+    if (ini.encoding == INI_UTF16LE_BOM || ini.encoding == INI_UTF16BE_BOM) {
         PARSE_UTF16(ini, st, s, ini.encoding == INI_UTF16BE_BOM);
-    else
+    } else if (ini.encoding == INI_UTF8 && !IS_UTF8(s)) {
+        // Written by hand or by an earlier version in the code page of its day.
+        ini.encoding = INI_LEGACY;
+        string text = LEGACY_TO_UTF8(string(s));
+        PARSE_BYTES(ini, st, text);
+    } else {
         PARSE_BYTES(ini, st, s);
+    }
     END_SECTION(ini, st);
 }
 
@@ -386,6 +392,10 @@ std::string INI_TEXT(const INI_FILE &ini)
         for (size_t i : sec.lines) EMIT(ini, st, ini.lines[i]);
         for (size_t i : sec.trailing) EMIT(ini, st, ini.lines[i]);
     }
+    // A file without a mark gets one once it holds more than ASCII, so that
+    // no later load can take it for the legacy code page.
+    if ((ini.encoding == INI_UTF8 || ini.encoding == INI_LEGACY) && !IS_ASCII(st.out))
+        st.out.insert(0, "\xEF\xBB\xBF");
     return st.out;
 }
 
@@ -413,14 +423,26 @@ static size_t FIND_KEY(const INI_FILE &ini, size_t sec, const char *key)
 
 // One pair of matching quotes around the value is dropped. The platform
 // cuts the text with its closing quote still on, so a quoted text of
-// exactly 259 characters comes back as 258; we give the same.
-static int COPY_OUT(string_view ansiValue, bool quoted, char *buf, size_t len)
+// exactly 259 characters comes back as 258; we give the same. Characters
+// are counted in the program's code page; a buffer too small for them in
+// bytes cuts before the character that would not fit.
+static int COPY_OUT(string_view v, bool quoted, char *buf, size_t bufSize)
 {
-    size_t n = ansiValue.size(), count;
-    if (len < 2) count = 0;
-    else if (!quoted) count = std::min(n, len - 1);
-    else count = n <= len - 2 ? n : n == len - 1 ? len - 2 : len - 1;
-    std::copy(ansiValue.begin(), ansiValue.begin() + count, buf);
+    bool utf8 = PROGRAM_TEXT_IS_UTF8();
+    size_t len = std::min(bufSize, (size_t)TEXT_LIMIT);   // characters, the terminator included
+    size_t keep = 0;
+    if (len >= 2 && !quoted) {
+        keep = len - 1;
+    } else if (len >= 2) {
+        bool exactlyFull = CUT_LENGTH(v, len - 1, utf8) == v.size() && CUT_LENGTH(v, len - 2, utf8) < v.size();
+        keep = exactlyFull ? len - 2 : len - 1;
+    }
+    size_t count = CUT_LENGTH(v, keep, utf8);
+    if (count > bufSize - 1) {
+        count = bufSize - 1;
+        while (utf8 && count > 0 && ((unsigned char)v[count] & 0xC0) == 0x80) count--;
+    }
+    std::copy(v.begin(), v.begin() + (std::ptrdiff_t)count, buf);
     buf[count] = '\0';
     return (int)count;
 }
@@ -434,7 +456,6 @@ int INI_READ(const INI_FILE &ini, const char *section, const char *key, const ch
              char *buf, size_t bufSize)
 {
     if (!buf || bufSize == 0) return 0;
-    size_t len = std::min(bufSize, (size_t)TEXT_LIMIT);
     if (!ini.sections.empty()) {
         size_t line = FIND_KEY(ini, FIND_SECTION(ini, section), key);
         LINE_PARTS p = line == INI_NONE ? LINE_PARTS{LINE_NO_VALUE, string_view(), string_view()}
@@ -443,7 +464,7 @@ int INI_READ(const INI_FILE &ini, const char *section, const char *key, const ch
             string_view v = p.value;
             bool quoted = IS_QUOTED(v);
             if (quoted) v = v.substr(1, v.size() - 2);
-            return COPY_OUT(TO_ANSI(ini, v), quoted, buf, len);
+            return COPY_OUT(TO_ANSI(ini, v), quoted, buf, bufSize);
         }
     }
     // The default loses its trailing blanks, all but a first one.
@@ -451,7 +472,7 @@ int INI_READ(const INI_FILE &ini, const char *section, const char *key, const ch
     while (d.size() > 1 && d.back() == ' ') d.remove_suffix(1);
     bool quoted = IS_QUOTED(d);
     if (quoted) d = d.substr(1, d.size() - 2);
-    return COPY_OUT(d, quoted, buf, len);
+    return COPY_OUT(d, quoted, buf, bufSize);
 }
 
 // ---- changes ------------------------------------------------------------

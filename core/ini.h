@@ -10,12 +10,15 @@
 #include <vector>
 #include "textlimit.h"
 
-enum { INI_ANSI = 0, INI_UTF8_BOM = 1, INI_UTF16LE_BOM = 2, INI_UTF16BE_BOM = 3 };
+// A file without a mark is UTF-8 when it is valid UTF-8 throughout, else it
+// is read in the system's legacy ANSI code page; either is saved as UTF-8,
+// with a mark once it holds anything past ASCII.
+enum { INI_UTF8 = 0, INI_UTF8_BOM = 1, INI_UTF16LE_BOM = 2, INI_UTF16BE_BOM = 3, INI_LEGACY = 4 };
 enum : size_t { INI_NONE = (size_t)-1 };
 
-// One line of the file without its line end. `text` is in the file's parse
-// encoding: the bytes themselves for ANSI and UTF-8 files, UTF-8 for UTF-16
-// files. `raw` holds the bytes of a UTF-16 line as read (line end included)
+// One line of the file without its line end. `text` is UTF-8: the bytes
+// themselves for UTF-8 files (a broken sequence of a marked file kept as
+// it is), converted for legacy and UTF-16 files. `raw` holds the bytes of a UTF-16 line as read (line end included)
 // until a write changes the line.
 struct INI_LINE {
     std::string text;
@@ -50,7 +53,7 @@ inline bool SAME_STAMP(const INI_STAMP &a, const INI_STAMP &b)
 }
 
 struct INI_FILE {
-    int encoding = INI_ANSI;          // INI_ANSI, INI_UTF8_BOM, INI_UTF16LE_BOM, INI_UTF16BE_BOM
+    int encoding = INI_UTF8;          // as read: INI_UTF8 .. INI_LEGACY
     std::vector<INI_LINE> lines;
     std::vector<INI_SECTION> sections;   // [0] holds the lines above the first header
     std::unordered_map<std::string, size_t> sectionIndex;  // upper-cased name -> first section
@@ -63,8 +66,9 @@ void INI_PARSE(INI_FILE &ini, const std::string &bytes);
 // The file's bytes in its own encoding, unchanged lines byte for byte.
 std::string INI_TEXT(const INI_FILE &ini);
 
-// Copies the value (or the default) into buf, at most 259 characters and a
-// terminator, and returns the number of characters copied.
+// Copies the value (or the default) into buf in the program's code page, at
+// most 259 characters (and what bufSize holds, never half a character) and a
+// terminator, and returns the number of bytes copied.
 int INI_READ(const INI_FILE &ini, const char *section, const char *key,
              const char *def, char *buf, size_t bufSize = TEXT_LIMIT);
 // Sets key=value, the value as given (blanks included), creating the section

@@ -5,6 +5,7 @@
 // a change touches only its own lines, a written key reads back as a read
 // would give the value, and a fresh parse of the text reads like the model.
 #include "../core/ini.h"
+#include "../core/codepage.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -86,12 +87,12 @@ void CHECK_LOCAL(const std::vector<std::pair<std::string, std::string>> &before,
     CHECK(gone <= 1 && come <= 2, "a change touches only its own lines");
 }
 
-// A write or delete above the first section of an ANSI file can leave it
-// starting with the bytes of a byte-order mark; it then reads as Unicode.
-// The program never writes there.
+// A write or delete above the first section of a file without a mark can
+// leave it starting with the bytes of a byte-order mark; it then reads as
+// Unicode. The program never writes there.
 bool LOOKS_UNICODE(const INI_FILE &ini)
 {
-    if (ini.encoding != INI_ANSI) return false;
+    if (ini.encoding != INI_UTF8 && ini.encoding != INI_LEGACY) return false;
     std::string start = INI_TEXT(ini).substr(0, 3);
     return start == "\xEF\xBB\xBF" || start.compare(0, 2, "\xFF\xFE") == 0 || start.compare(0, 2, "\xFE\xFF") == 0;
 }
@@ -105,7 +106,10 @@ void CHECK_TEXT(const INI_FILE &ini)
     std::string text = INI_TEXT(ini);
     INI_FILE again{};
     INI_PARSE(again, text);
-    CHECK(again.encoding == ini.encoding, "the text keeps the file's encoding");
+    // A file without a mark is saved as UTF-8, marked once it holds more than ASCII.
+    bool unmarked = ini.encoding == INI_UTF8 || ini.encoding == INI_LEGACY;
+    int expected = !unmarked ? ini.encoding : text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? INI_UTF8_BOM : INI_UTF8;
+    CHECK(again.encoding == expected, "the text keeps the file's encoding");
     auto mine = ORDER(ini), theirs = ORDER(again);
     CHECK(mine.size() == theirs.size(), "the text holds the model's lines");
     for (size_t i = 0; i < mine.size(); i++) {
@@ -143,7 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string bytes((const char *)data, size);
     INI_FILE ini{};
     INI_PARSE(ini, bytes);
-    CHECK(INI_TEXT(ini) == bytes, "parse and text give back every byte");
+    // A file in the legacy code page comes back as its UTF-8 text, marked.
+    std::string same = ini.encoding == INI_LEGACY ? "\xEF\xBB\xBF" + LEGACY_TO_UTF8(bytes) : bytes;
+    CHECK(INI_TEXT(ini) == same, "parse and text give back every byte");
     CHECK_TEXT(ini);
 
     uint32_t hash = 2166136261u;

@@ -55,7 +55,7 @@ void FILL_BUFFER(char *buffer, size_t size, const std::string &text)
 
 std::string CURRENT_DIRECTORY()
 {
-    char folder[TEXT_LIMIT] = "";
+    char folder[TEXT_BYTES] = "";
     DWORD n = GetCurrentDirectoryA(sizeof folder, folder);
     if (n == 0 || n >= sizeof folder) folder[0] = 0;
     return folder;
@@ -226,8 +226,8 @@ int32_t OPEN_FILE_DIALOG(HWND owner, const std::string &title, std::string &file
     FILL_BUFFER(filterBuffer, sizeof filterBuffer - 1, filter);
     for (char &c : filterBuffer)
         if (c == '|') c = 0;
-    char folderBuffer[TEXT_LIMIT], extBuffer[TEXT_LIMIT], titleBuffer[TEXT_LIMIT];
-    char fileTitle[TEXT_LIMIT] = "";
+    char folderBuffer[TEXT_BYTES], extBuffer[TEXT_BYTES], titleBuffer[TEXT_BYTES];
+    char fileTitle[TEXT_BYTES] = "";
     FILL_BUFFER(folderBuffer, sizeof folderBuffer, initialDir.empty() ? CURRENT_DIRECTORY() : initialDir);
     FILL_BUFFER(extBuffer, sizeof extBuffer, defExt);
     FILL_BUFFER(titleBuffer, sizeof titleBuffer, title);

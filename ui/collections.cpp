@@ -35,7 +35,7 @@ std::string SELECTED_ENTRY_TEXT()
     HWND list = ITEM(IDC_COLLECTIONS);
     LRESULT sel = SendMessageA(list, LB_GETCURSEL, 0, 0);
     if (sel == LB_ERR) return std::string();
-    return ENTRY_TEXT(list, (int32_t)sel).substr(0, TEXT_LIMIT - 1);
+    return CUT_TO_LIMIT(ENTRY_TEXT(list, (int32_t)sel));
 }
 
 std::string WHOLE_TEXT(HWND control)

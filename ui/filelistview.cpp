@@ -17,7 +17,7 @@ namespace {
 
 // The list view reads the text after the notification has returned, so the
 // buffer must outlive the handler.
-char g_cellText[TEXT_LIMIT];
+char g_cellText[TEXT_BYTES];
 
 struct COLUMN_ROW {
     const char *title;
@@ -51,7 +51,7 @@ int ROUNDED_SHARE(int width, int thousandths)
 
 void PUT_CELL_TEXT(std::string_view text)
 {
-    size_t n = text.size() < TEXT_LIMIT - 1 ? text.size() : TEXT_LIMIT - 1;
+    size_t n = CUT_TO_LIMIT(std::string(text)).size();
     memcpy(g_cellText, text.data(), n);
     g_cellText[n] = 0;
 }

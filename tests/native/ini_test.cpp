@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 #include "../../core/codepage.h"
+#include "../../core/textlimit.h"
+#include "../../core/utf8.h"
 #include "../../core/ini.h"
 
 namespace {
@@ -352,9 +354,11 @@ TEST(IniPreserve, ParseAndTextGiveBackAnyBytes)
         "\xFE\xFF\0[\0S\0]\0\r\0\n\xD8\0\0", "\xFF\xFE\n",
     };
     for (const std::string &s : samples) EXPECT_EQ(SHOW(INI_TEXT(PARSED(s))), SHOW(s));
+    // Bytes that are not UTF-8 are the legacy code page's: they come back as
+    // their UTF-8 text behind a mark.
     std::string all;
     for (int i = 0; i < 256; i++) all += (char)i;
-    EXPECT_EQ(INI_TEXT(PARSED(all + all)), all + all);
+    EXPECT_EQ(INI_TEXT(PARSED(all + all)), "\xEF\xBB\xBF" + LEGACY_TO_UTF8(all + all));
 }
 
 // ---- values and names that try to leave their line ----------------------
@@ -825,6 +829,109 @@ TEST_F(IniFileTest, TheKeptFileIsReadAgainWhenItChangesOnDisk)
     EXPECT_EQ(INI_CURRENT(path.c_str(), ini), 0);
     EXPECT_EQ(READ(*ini, "S", "A"), "DEF");
     INI_FORGET();
+}
+
+// ---- which encoding a file without a mark is read in --------------------
+
+// The program's texts in UTF-8, as where the system honours the manifest.
+struct UTF8_PROGRAM {
+    UTF8_PROGRAM() { USE_UTF8_PROGRAM_TEXT(true); }
+    ~UTF8_PROGRAM() { USE_UTF8_PROGRAM_TEXT(false); }
+};
+
+std::string READ_BIG(const INI_FILE &ini, const char *sec, const char *key)
+{
+    char buf[TEXT_BYTES];
+    int n = INI_READ(ini, sec, key, "DEF", buf, sizeof buf);
+    return std::string(buf, (size_t)n);
+}
+
+struct ENCODING_CASE {
+    const char *what;
+    std::string bytes;
+    int encoding;
+    std::string name;          // zvName of [Collection 1] as the UTF-8 program reads it
+    std::string savedText;     // the file after writing zvSetC=1 into [Collection 1]
+};
+
+TEST(IniEncoding, MarkOrValidUtf8IsUtf8ElseTheLegacyCodePage)
+{
+    UTF8_PROGRAM utf8;
+    const std::string SEC = "[Collection 1]\r\n", SET = "zvSetC=1\r\n", MARK = "\xEF\xBB\xBF";
+    const ENCODING_CASE CASES[] = {
+        {"ASCII", SEC + "zvName=plain\r\n", INI_UTF8, "plain", SEC + "zvName=plain\r\n" + SET},
+        {"UTF-8 without a mark gains one", SEC + "zvName=\xD0\xA2\xCE\xB1\xE6\x97\xA5\xF0\x9F\x98\x80\r\n", INI_UTF8,
+         "\xD0\xA2\xCE\xB1\xE6\x97\xA5\xF0\x9F\x98\x80", MARK + SEC + "zvName=\xD0\xA2\xCE\xB1\xE6\x97\xA5\xF0\x9F\x98\x80\r\n" + SET},
+        {"UTF-8 with a mark", MARK + SEC + "zvName=Caf\xC3\xA9\r\n", INI_UTF8_BOM, "Caf\xC3\xA9",
+         MARK + SEC + "zvName=Caf\xC3\xA9\r\n" + SET},
+        {"Windows-1252", SEC + "zvName=R\xE9sum\xE9\r\nF1=C:\\Caf\xE9\\R\xE9sum\xE9.txt\r\n", INI_LEGACY, "R\xC3\xA9sum\xC3\xA9",
+         MARK + SEC + "zvName=R\xC3\xA9sum\xC3\xA9\r\nF1=C:\\Caf\xC3\xA9\\R\xC3\xA9sum\xC3\xA9.txt\r\n" + SET},
+        // one byte that is not UTF-8 makes the whole file the legacy code page's
+        {"UTF-8 and one stray byte", SEC + "zvName=\xC3\xA9\xE9\r\n", INI_LEGACY, "\xC3\x83\xC2\xA9\xC3\xA9",
+         MARK + SEC + "zvName=\xC3\x83\xC2\xA9\xC3\xA9\r\n" + SET},
+        {"a surrogate written as UTF-8 is not UTF-8", SEC + "zvName=\xED\xA0\x80\r\n", INI_LEGACY, "\xC3\xAD\xC2\xA0\xE2\x82\xAC",
+         MARK + SEC + "zvName=\xC3\xAD\xC2\xA0\xE2\x82\xAC\r\n" + SET},
+    };
+    for (const ENCODING_CASE &c : CASES) {
+        INI_FILE ini = PARSED(c.bytes);
+        EXPECT_EQ(ini.encoding, c.encoding) << c.what;
+        EXPECT_EQ(SHOW(READ_BIG(ini, "Collection 1", "zvName")), SHOW(c.name)) << c.what;
+        INI_WRITE(ini, "Collection 1", "zvSetC", "1");
+        EXPECT_EQ(SHOW(INI_TEXT(ini)), SHOW(c.savedText)) << c.what;
+        // the saved file reads the same again
+        EXPECT_EQ(SHOW(READ_BIG(PARSED(INI_TEXT(ini)), "Collection 1", "zvName")), SHOW(c.name)) << c.what;
+    }
+}
+
+TEST(IniEncoding, AnAsciiFileGainsAMarkOnlyWithTextPastAscii)
+{
+    UTF8_PROGRAM utf8;
+    INI_FILE ini = PARSED("[S]\nA=1\n");
+    INI_WRITE(ini, "S", "A", "2");
+    EXPECT_EQ(INI_TEXT(ini), "[S]\nA=2\n");
+    INI_WRITE(ini, "S", "B", "\xD0\x96");
+    EXPECT_EQ(INI_TEXT(ini), "\xEF\xBB\xBF[S]\nA=2\nB=\xD0\x96\r\n");
+    // UTF-16 files stay UTF-16
+    INI_FILE le = PARSED(B("\xFF\xFE[\0S\0]\0\r\0\n\0"));
+    INI_WRITE(le, "S", "B", "\xD0\x96");
+    EXPECT_EQ(SHOW(INI_TEXT(le)), SHOW(B("\xFF\xFE[\0S\0]\0\r\0\n\0B\0=\0\x16\x04\r\0\n\0")));
+}
+
+// Where the system gives the program Windows-1252, a UTF-8 file's names come
+// back in it; what it cannot hold is "?", and the conversion says so.
+TEST(IniEncoding, ALegacyProgramReadsUtf8InItsCodePage)
+{
+    INI_FILE ini = PARSED("[S]\r\nA=Caf\xC3\xA9\r\nB=\xD0\xA2.txt\r\n");
+    EXPECT_EQ(ini.encoding, INI_UTF8);
+    EXPECT_EQ(READ(ini, "S", "A"), "Caf\xE9");
+    EXPECT_EQ(READ(ini, "S", "B"), "?.txt");
+    bool lossy = false;
+    EXPECT_EQ(UTF8_TO_ANSI("Caf\xC3\xA9", &lossy), "Caf\xE9");
+    EXPECT_FALSE(lossy);
+    EXPECT_EQ(UTF8_TO_ANSI("\xD0\xA2?", &lossy), "??");
+    EXPECT_TRUE(lossy);
+}
+
+// The limit is 259 characters, not bytes: a character past U+FFFF counts two,
+// as in the platform's UTF-16, and no text is cut inside a character.
+TEST(IniEncoding, ReadsAreCutByCharactersNeverInsideOne)
+{
+    UTF8_PROGRAM utf8;
+    std::string cyrillic, emoji;
+    for (int i = 0; i < 300; i++) cyrillic += "\xD0\x96";
+    for (int i = 0; i < 150; i++) emoji += "\xF0\x9F\x98\x80";
+    INI_FILE ini = PARSED("\xEF\xBB\xBF[S]\r\nA=" + cyrillic + "\r\nE=" + emoji + "\r\nQ=\"" + cyrillic.substr(0, 259 * 2) + "\"\r\n");
+    EXPECT_EQ(READ_BIG(ini, "S", "A"), cyrillic.substr(0, 259 * 2));
+    EXPECT_EQ(READ_BIG(ini, "S", "E"), emoji.substr(0, 129 * 4));
+    // a quoted text of exactly 259 characters comes back as 258, as ASCII does
+    EXPECT_EQ(READ_BIG(ini, "S", "Q"), cyrillic.substr(0, 258 * 2));
+    // a buffer of 260 bytes holds 129 of the two-byte characters, not 129 and a half
+    EXPECT_EQ(READ(ini, "S", "A"), cyrillic.substr(0, 129 * 2));
+    EXPECT_EQ(CUT_TO_LIMIT("ab" + cyrillic), "ab" + cyrillic.substr(0, 257 * 2));
+    EXPECT_EQ(CUT_LENGTH("a\xF0\x9F\x98\x80", 2, true), 1u);
+    EXPECT_EQ(CUT_LENGTH("a\xF0\x9F\x98\x80", 3, true), 5u);
+    EXPECT_EQ(CUT_LENGTH("\xE9\xE9\xE9", 2, true), 2u);
+    EXPECT_EQ(CUT_LENGTH("\xE9\xE9\xE9", 2, false), 2u);
 }
 
 // ---- the code page of native builds ------------------------------------

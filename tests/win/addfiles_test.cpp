@@ -438,7 +438,7 @@ TEST_F(AddFiles, TheDialogGetsTheTitleFiltersFlagsBuffersAndHook)
     EXPECT_EQ(g_seen.file, "*.*");
     EXPECT_EQ(g_seen.maxFile, 16000u);
     EXPECT_NE(g_seen.fileTitle, nullptr);
-    EXPECT_EQ(g_seen.maxFileTitle, 260u);
+    EXPECT_EQ(g_seen.maxFileTitle, (DWORD)TEXT_BYTES);
     EXPECT_EQ(g_seen.initialDir, CURRENT_DIR());
     EXPECT_EQ(g_seen.title, OPEN_TITLE);
     // The system may add OFN_PATHMUSTEXIST, which OFN_FILEMUSTEXIST implies.

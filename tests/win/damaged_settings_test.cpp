@@ -15,8 +15,9 @@
 
 namespace {
 
-// Two characters past ASCII: the name is written in the file's own encoding.
-const char NEW_NAME[] = "Saved after damage \xE9\xFC";
+// Two characters past ASCII (in UTF-8, the program's code page): the name is
+// written in the file's own encoding, UTF-8 for a file without a mark.
+const char NEW_NAME[] = "Saved after damage \xC3\xA9\xC3\xBC";
 const char QUESTION[] = "Save recent changes?";
 
 // --- the corpus ------------------------------------------------------------
@@ -174,12 +175,12 @@ const DAMAGED CASES[] = {
     {"only_line_ends.ini", nullptr, {{0, "Collection 1", 0}}},
     // A NUL ends a name or a value but not its line.
     {"nul_bytes.ini", nullptr, {{0, "before", 1}, {1, "Collection 2", 0}, {2, "three", 0}, {3, "four", 0}, {4, "Collection 5", 0}}},
-    // Read back in the program's code page, 1252 here.
-    {"utf8_bom.ini", nullptr, {{0, "Z\xfcrich caf\xe9", 1}, {1, "", 2}}},
+    // Read back in the program's code page, UTF-8.
+    {"utf8_bom.ini", nullptr, {{0, "Z\xC3\xBCrich caf\xC3\xA9", 1}, {1, "", 2}}},
     {"utf8_bom_invalid.ini", nullptr, {{0, "plain", 0}}},
     // The second mark is part of the first line, which is then no header.
     {"utf8_bom_twice.ini", nullptr, {{0, "Collection 1", 0}, {1, "two", 0}, {2, "Collection 3", 0}}},
-    {"utf16le.ini", nullptr, {{0, "sixteen", 2}, {1, "Z\xfcrich", 0}}},
+    {"utf16le.ini", nullptr, {{0, "sixteen", 2}, {1, "Z\xC3\xBCrich", 0}}},
     {"utf16be.ini", nullptr, {{0, "one", 0}, {1, "big end", 1}}},
     // An odd byte count: the last half unit ends the last line.
     {"utf16le_odd.ini", nullptr, {{0, "odd", 1}, {1, "two", 0}}},
@@ -207,7 +208,8 @@ const DAMAGED CASES[] = {
     {"blanks_tabs_and_controls.ini", nullptr, {{0, "spaced name", 1}, {1, "vt ff", 0}, {2, "three", 0}}},
     {"comments.ini", nullptr, {{0, "real", 1}, {1, "two ; not a comment", 0}, {2, "Collection 3", 0}}},
     {"ctrl_z.ini", nullptr, {{0, "before the mark", 0}, {1, "after the mark", 0}, {2, "three", 0}}},
-    {"high_ansi.ini", nullptr, {{0, "Caf\xe9 \xa9 \xff", 0}}},
+    // No mark and not UTF-8: Windows-1252, the legacy code page here.
+    {"high_ansi.ini", nullptr, {{0, "Caf\xC3\xA9 \xC2\xA9 \xC3\xBF", 0}}},
     {"numbers_out_of_range.ini", nullptr, {}},
     {"keys_before_any_section.ini", nullptr, {{0, "one", 0}}},
     // One pair of quotes around a value is dropped; a blank value is empty.
@@ -460,12 +462,41 @@ bool PLATFORM_READS_THE_SAME_TWICE(const std::string &bytes)
     return !utf16 || bytes.size() % 2 == 0;
 }
 
+bool HAS_MARK(const std::string &bytes)
+{
+    return bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 || bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0;
+}
+
+bool IS_UTF8(const std::string &bytes)
+{
+    return bytes.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), (int)bytes.size(), NULL, 0) > 0;
+}
+
+// A file without a mark that is not UTF-8 holds Windows-1252 (the legacy
+// code page here); the program reads it as that text and saves it as UTF-8
+// behind a mark, as it saves a file without a mark once it holds more than
+// ASCII. This is the file as such a save begins it.
+std::string AS_SAVED(const std::string &bytes)
+{
+    if (HAS_MARK(bytes)) return bytes;
+    if (IS_UTF8(bytes)) return "\xEF\xBB\xBF" + bytes;
+    int n = MultiByteToWideChar(1252, 0, bytes.data(), (int)bytes.size(), NULL, 0);
+    std::wstring wide((size_t)n, L'\0');
+    MultiByteToWideChar(1252, 0, bytes.data(), (int)bytes.size(), &wide[0], n);
+    int m = WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, NULL, 0, NULL, NULL);
+    std::string utf8((size_t)m, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, &utf8[0], m, NULL, NULL);
+    return "\xEF\xBB\xBF" + utf8;
+}
+
 // The platform reads a copy, so that nothing it may keep of a file it has
-// read touches the program's settings file.
+// read touches the program's settings file. It reads a file without a mark
+// in the active code page (UTF-8), so a Windows-1252 file is given to it as
+// the text the program reads.
 std::vector<std::string> PLATFORM_LABELS_OF(const std::string &bytes, const std::string &folder)
 {
     std::string copy = folder + "platform_copy.ini";
-    WRITE_BYTES(copy, bytes);
+    WRITE_BYTES(copy, HAS_MARK(bytes) || IS_UTF8(bytes) ? bytes : AS_SAVED(bytes));
     std::vector<std::string> labels = PLATFORM_LABELS(copy);
     DeleteFileA(copy.c_str());
     return labels;
@@ -514,7 +545,8 @@ TEST_P(DamagedSettings, EverySlotLoadsAndASaveChangesOnlyItsOwnSection)
     ASSERT_TRUE(IsWindow(g_hDlg));
     std::vector<std::string> labels = LABELS();
     ASSERT_EQ(labels.size(), 50u);
-    if (PLATFORM_READS_THE_SAME_TWICE(before)) {
+    bool compared = PLATFORM_READS_THE_SAME_TWICE(before);
+    if (compared) {
         EXPECT_EQ(labels, PLATFORM_LABELS_OF(before, folder)) << "the platform reads other names from this file";
     }
     std::vector<int> rows(50);
@@ -551,7 +583,7 @@ TEST_P(DamagedSettings, EverySlotLoadsAndASaveChangesOnlyItsOwnSection)
     EXPECT_EQ(SLOT_ENTRY(0), NEW_NAME);
     std::string after = READ_BYTES(ini);
     EXPECT_NE(after, before) << "nothing was saved";
-    EXPECT_TRUE(ONLY_SECTION_CHANGED(before, after, "Collection 1"));
+    EXPECT_TRUE(ONLY_SECTION_CHANGED(AS_SAVED(before), after, "Collection 1"));
     EXPECT_FALSE(FILE_EXISTS(INI_TEMP_PATH(ini.c_str())));
 
     // A new start reads the same labels but the saved one, and the saved slot
@@ -563,6 +595,8 @@ TEST_P(DamagedSettings, EverySlotLoadsAndASaveChangesOnlyItsOwnSection)
     EXPECT_EQ(LABELS(), expected);
     if (PLATFORM_READS_THE_SAME_TWICE(after)) {
         EXPECT_EQ(PLATFORM_LABELS_OF(after, folder), expected) << "the platform reads the saved file otherwise";
+    } else {
+        compared = false;
     }
     SELECT_SLOT(0);
     EXPECT_EQ(TEXT_OF(IDC_NAME), NEW_NAME);
@@ -573,6 +607,9 @@ TEST_P(DamagedSettings, EverySlotLoadsAndASaveChangesOnlyItsOwnSection)
     EXPECT_EQ(CHECK_STATE(), check);
     EXPECT_EQ(g_fileCount, savedRows);
     EXPECT_EQ(BOXES(), std::vector<std::string>{});
+    if (!compared && !HasFailure())
+        GTEST_SKIP() << "every other check ran; the names were not compared with the platform's reading, which varies "
+                        "from one read to the next for a UTF-16 file of odd length (Wine 8)";
 }
 
 std::string CASE_NAME(const ::testing::TestParamInfo<DAMAGED> &info)

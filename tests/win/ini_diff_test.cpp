@@ -84,12 +84,12 @@ const char *const UNICODE_TEXT =
     "B=plain\r\n\xC3\xA9=k\r\nQ=\xEF\xBC\x82x\xEF\xBC\x82\r\nE\xEF\xBC\x9Dv\r\n"
     "W=\xE3\x80\x80w\xE2\x80\x82\r\n[\xC3\x84rger]\r\nZ=1\r\n";
 const std::vector<OP> UNICODE_OPS = {
-    {'r', "S\xE9", "A", "DEF"}, {'r', "S\xE9", "B", "DEF"}, {'r', "S\xE9", "\xE9", "DEF"},
-    {'r', "s\xE9", "B", "DEF"}, {'r', "S\xC9", "B", "DEF"}, {'r', "S\xE9", "Q", "DEF"},
-    {'r', "S\xE9", "E", "DEF"}, {'r', "S\xE9", "W", "DEF"}, {'r', "\xC4rger", "Z", "DEF"},
-    {'r', "\xE4rger", "Z", "DEF"}, {'r', "S?", "B", "DEF"},
-    {'w', "S\xE9", "C", "\xE9\x80\xFF"}, {'w', "S\xE9", "B", "new \xE9"}, {'w', "New\xE9", "K\xE9", "\xE9"},
-    {'d', "S\xE9", "A", nullptr}, {'w', "S\xE9", "A", "again"},
+    {'r', "S\xC3\xA9", "A", "DEF"}, {'r', "S\xC3\xA9", "B", "DEF"}, {'r', "S\xC3\xA9", "\xC3\xA9", "DEF"},
+    {'r', "s\xC3\xA9", "B", "DEF"}, {'r', "S\xC3\x89", "B", "DEF"}, {'r', "S\xC3\xA9", "Q", "DEF"},
+    {'r', "S\xC3\xA9", "E", "DEF"}, {'r', "S\xC3\xA9", "W", "DEF"}, {'r', "\xC3\x84rger", "Z", "DEF"},
+    {'r', "\xC3\xA4rger", "Z", "DEF"}, {'r', "S?", "B", "DEF"},
+    {'w', "S\xC3\xA9", "C", "\xC3\xA9\xE2\x82\xAC\xC3\xBF"}, {'w', "S\xC3\xA9", "B", "new \xC3\xA9"}, {'w', "New\xC3\xA9", "K\xC3\xA9", "\xC3\xA9"},
+    {'d', "S\xC3\xA9", "A", nullptr}, {'w', "S\xC3\xA9", "A", "again"},
 };
 
 std::vector<DIFF_CASE> CASES()
@@ -100,7 +100,7 @@ std::vector<DIFF_CASE> CASES()
                   {'r', "Sec", "nokey", "DEF"}, {'r', "nosec", "Key", "DEF"},
                   {'w', "SEC", "KEY", "v2"}, {'w', "OTHER", "y", "2"}, {'d', "sec", "key", nullptr}}});
     c.push_back({"blanks and tabs around names and values", false,
-                 B("  [ Sp ]  \r\n\t Key \t=\t Value \t\r\n\v K2 \f= v\x1a\r\nK3=\xA0v\xA0\r\n"
+                 B("  [ Sp ]  \r\n\t Key \t=\t Value \t\r\n\v K2 \f= v\x1a\r\nK3=\xC2\xA0v\xC2\xA0\r\n"
                    "\x1c" "K4\x1c=\x1fv\x1f\r\n[\tTb\t]\r\nB=2\r\n"),
                  {{'r', "Sp", "Key", "DEF"}, {'r', " Sp ", " Key ", "DEF"}, {'r', "Sp", "K2", "DEF"},
                   {'r', "\tSp", "Key", "DEF"}, {'r', "Sp", "K3", "DEF"}, {'r', "Sp", "\x1c" "K4\x1c", "DEF"},
@@ -207,9 +207,9 @@ std::vector<DIFF_CASE> CASES()
     c.push_back({"UTF-16LE with BOM", false, UTF16_FILE(UNICODE_TEXT, false), UNICODE_OPS});
     c.push_back({"UTF-16BE with BOM", false, UTF16_FILE(UNICODE_TEXT, true), UNICODE_OPS});
     c.push_back({"UTF-16LE without BOM is not Unicode", false, UTF16_FILE(UNICODE_TEXT, false).substr(2),
-                 {{'r', "S\xE9", "B", "DEF"}, {'r', "", "B", "DEF"}}});
-    c.push_back({"a BOM and nothing else (UTF-8)", false, B("\xEF\xBB\xBF"), {{'w', "S", "B", "1\xE9"}}});
-    c.push_back({"a BOM and nothing else (UTF-16)", false, B("\xFF\xFE"), {{'w', "S", "B", "1\xE9"}}});
+                 {{'r', "S\xC3\xA9", "B", "DEF"}, {'r', "", "B", "DEF"}}});
+    c.push_back({"a BOM and nothing else (UTF-8)", false, B("\xEF\xBB\xBF"), {{'w', "S", "B", "1\xC3\xA9"}}});
+    c.push_back({"a BOM and nothing else (UTF-16)", false, B("\xFF\xFE"), {{'w', "S", "B", "1\xC3\xA9"}}});
     c.push_back({"two UTF-8 BOMs", false, B("\xEF\xBB\xBF\xEF\xBB\xBF[S]\r\nA=1\r\n"),
                  {{'r', "S", "A", "DEF"}, {'r', "", "A", "DEF"}, {'w', "S", "A", "2"}}});
     c.push_back({"broken UTF-8", false, B("\xEF\xBB\xBF[S]\r\nA=a\xFF" "b\xE9" "c\xC3\r\nB=\xED\xA0\x80z\r\nC=\xC3\r\n"),
@@ -217,11 +217,14 @@ std::vector<DIFF_CASE> CASES()
     c.push_back({"broken UTF-16", false,
                  B("\xFF\xFE[\0S\0]\0\r\0\n\0A\0=\0\0\xD8x\0\r\0\n\0B\0=\0\x00\xDCv\0"),
                  {{'r', "S", "A", "DEF"}, {'r', "S", "B", "DEF"}, {'w', "S", "C", "1"}}});
-    c.push_back({"ANSI bytes above 127", false,
-                 B("[S]\r\nA=\x80\x81\x8D\x8F\x90\x9D\x9F\xA0\xFF\r\n\x81\x8D=\x90\r\n[\xC4rger]\r\n\xE9t\xE9=2\r\n"),
-                 {{'r', "S", "A", "DEF"}, {'r', "S", "\x81\x8D", "DEF"}, {'r', "\xC4rger", "\xE9t\xE9", "DEF"},
-                  {'r', "\xE4rger", "\xE9t\xE9", "DEF"}, {'r', "\xC4RGER", "\xC9T\xC9", "DEF"},
-                  {'w', "S", "B", "\x81\x9D\xE9"}, {'w', "\xC4rger", "\xE9t\xE9", "3"}}});
+    // Without a mark the platform reads the active code page, UTF-8; so do we
+    // for a file that is UTF-8 throughout (one that is not is the legacy
+    // code page's for us, which the native tests check).
+    c.push_back({"UTF-8 without a mark", false,
+                 B("[S]\r\nA=\xE2\x82\xAC\xC2\x81\xC2\x8D\xC2\xA0\xC3\xBF\r\n\xC2\x81\xC2\x8D=\xC2\x90\r\n[\xC3\x84rger]\r\n\xC3\xA9t\xC3\xA9=2\r\n"),
+                 {{'r', "S", "A", "DEF"}, {'r', "S", "\xC2\x81\xC2\x8D", "DEF"}, {'r', "\xC3\x84rger", "\xC3\xA9t\xC3\xA9", "DEF"},
+                  {'r', "\xC3\xA4rger", "\xC3\xA9t\xC3\xA9", "DEF"}, {'r', "\xC3\x84RGER", "\xC3\x89T\xC3\x89", "DEF"},
+                  {'w', "S", "B", "\xC2\x81\xC2\x9D\xC3\xA9"}, {'w', "\xC3\x84rger", "\xC3\xA9t\xC3\xA9", "3"}}});
     c.push_back({"defaults", false, B("[S]\r\nE=\r\n"),
                  {{'r', "S", "A", "\"x\""}, {'r', "S", "A", "\"x\"  "}, {'r', "S", "A", "   "},
                   {'r', "S", "A", " "}, {'r', "S", "A", ""}, {'r', "S", "A", nullptr}, {'r', "S", "A", "a  "},
@@ -325,11 +328,13 @@ std::wstring DECODE(const std::string &bytes, std::wstring &kind)
         MultiByteToWideChar(cp, 0, s.data(), (int)s.size(), &w[0], n);
         return w;
     };
+    // A file without a mark is UTF-8 too (the active code page); we mark it
+    // once it holds more than ASCII, the platform does not.
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) { kind = L"utf-8"; return wide(CP_UTF8, 3); }
     if (bytes.compare(0, 2, "\xFF\xFE") == 0) { kind = L"utf-16le"; return units(2, false); }
     if (bytes.compare(0, 2, "\xFE\xFF") == 0) { kind = L"utf-16be"; return units(2, true); }
-    kind = L"ansi";
-    return wide(CP_ACP, 0);
+    kind = L"utf-8";
+    return wide(CP_UTF8, 0);
 }
 
 std::string NORMALISED(const std::string &bytes)
@@ -416,7 +421,7 @@ void COMPARE_READS(const DIFF_CASE &c, const std::string &step, bool loaded, con
 
 TEST_F(IniDiffTest, ReadsWritesAndDeletesMatchThePlatform)
 {
-    ASSERT_EQ(GetACP(), 1252u) << "the expected texts of the Unicode cases assume Windows-1252";
+    ASSERT_EQ(GetACP(), (UINT)CP_UTF8) << "the texts of the cases are UTF-8, the program's code page";
     std::vector<DIFF_CASE> cases = CASES();
     for (size_t ci = 0; ci < cases.size(); ci++) {
         const DIFF_CASE &c = cases[ci];
@@ -458,12 +463,12 @@ TEST_F(IniDiffTest, RandomFilesMatchThePlatform)
 {
     static const char *const PIECES[] = {
         "[S]", "[s]", " [ T ] ", "[S", "[]", "[x]y]", "A", "a", "B", "=", "==", "\"", "'", " ", "\t", "\v",
-        "\r\n", "\r\n", "\r\n", "\n", "\r", ";", "x", "]", "[", "\xE9", "\xC9", std::string(1, '\0').c_str(),
+        "\r\n", "\r\n", "\r\n", "\n", "\r", ";", "x", "]", "[", "\xC3\xA9", "\xC3\x89", std::string(1, '\0').c_str(),
         "A=1", "B = two", "a=\"q\"", "\r\n[T]\r\n", "\r\n[S]\r\n",
     };
-    static const char *const SECTIONS[] = {"S", "s", "T", " T", "x]y", "", "U", "\xC9"};
-    static const char *const KEYS[] = {"A", "a", "B", " A ", "x", ";", "\xE9", ""};
-    static const char *const VALUES[] = {"1", "", " v ", "\"q\"", "'", "x=y", "\xE9\xC9", "[S]", nullptr};
+    static const char *const SECTIONS[] = {"S", "s", "T", " T", "x]y", "", "U", "\xC3\x89"};
+    static const char *const KEYS[] = {"A", "a", "B", " A ", "x", ";", "\xC3\xA9", ""};
+    static const char *const VALUES[] = {"1", "", " v ", "\"q\"", "'", "x=y", "\xC3\xA9\xC3\x89", "[S]", nullptr};
     uint32_t seed = 12345;
     auto next = [&](uint32_t n) {
         seed = seed * 1103515245u + 12345u;

@@ -148,7 +148,12 @@ void TYPE_TEXT(int id, const std::string &text)
 {
     HWND w = ITEM(id);
     SetFocus(w);
-    for (unsigned char c : text) SendMessageA(w, WM_CHAR, c, 1);
+    // One character a message, as the keyboard sends them: UTF-16 units of
+    // the text, which is in the program's code page.
+    int n = text.empty() ? 0 : MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), NULL, 0);
+    std::wstring wide((size_t)(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), &wide[0], n);
+    for (wchar_t c : wide) SendMessageW(w, WM_CHAR, (WPARAM)c, 1);
     PUMP();
 }
 
