@@ -114,6 +114,8 @@ int main()
         bare.push_back(bareTime);
         engine.push_back(engineTime);
         ratio.push_back(engineTime / bareTime);
+        printf("round %2d: bare %.1f us, STAMP_FILE %.1f us per file, ratio %.3f\n", round + 1, PER_FILE_US(bareTime),
+               PER_FILE_US(engineTime), ratio.back());
     }
 
     // The parts the engine adds per file, measured alone.
@@ -140,8 +142,9 @@ int main()
            PER_FILE_US(*std::min_element(bare.begin(), bare.end())));
     printf("STAMP_FILE, per file:       median %.1f us, best %.1f us\n", PER_FILE_US(MEDIAN(engine)),
            PER_FILE_US(*std::min_element(engine.begin(), engine.end())));
-    printf("ratio STAMP_FILE / bare:    median of rounds %.3f, of best times %.3f (goal: within 1.1)\n",
-           MEDIAN(ratio), *std::min_element(engine.begin(), engine.end()) / *std::min_element(bare.begin(), bare.end()));
+    printf("ratio STAMP_FILE / bare:    median of rounds %.3f (rounds %.3f-%.3f), of best times %.3f (goal: within 1.1)\n",
+           MEDIAN(ratio), *std::min_element(ratio.begin(), ratio.end()), *std::max_element(ratio.begin(), ratio.end()),
+           *std::min_element(engine.begin(), engine.end()) / *std::min_element(bare.begin(), bare.end()));
     printf("added per file:             conversion %.2f us, two picker reads %.2f us\n", PER_FILE_US(c1 - c0),
            PER_FILE_US(c2 - c1));
     printf("the same reads by control id (GetDlgItem each time): %.2f us\n", PER_FILE_US(c3 - c2));

@@ -8,6 +8,14 @@ endif()
 add_library(zelvan_core STATIC ${CORE_SOURCES} ${POSIX_SOURCES})
 target_include_directories(zelvan_core PUBLIC ${CMAKE_SOURCE_DIR}/core)
 
+# The platform-free benchmark (the README's native sort figures), built with
+# its own copy of the core and without the sanitizers, whose checks would
+# weigh on the two sorts unevenly. Run: build/native/sort_bench
+add_executable(sort_bench bench/sort_bench.cpp ${CORE_SOURCES} ${POSIX_SOURCES})
+set_property(TARGET sort_bench PROPERTY COMPILE_OPTIONS -O2)
+set_property(TARGET sort_bench PROPERTY LINK_OPTIONS "")
+target_include_directories(sort_bench PRIVATE ${CMAKE_SOURCE_DIR}/core)
+
 if(ZELVAN_TESTS)
     find_package(GTest REQUIRED)
     include(GoogleTest)

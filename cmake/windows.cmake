@@ -28,7 +28,32 @@ file(GLOB UI_SOURCES CONFIGURE_DEPENDS ui/*.cpp)
 list(FILTER UI_SOURCES EXCLUDE REGEX "ui/winmain\\.cpp$")
 add_library(zelvan_lib STATIC ${UI_SOURCES})
 target_include_directories(zelvan_lib PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/ui ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(zelvan_lib PUBLIC zelvan_stamp zelvan_core comctl32 comdlg32 shell32 ole32 gdi32 user32 kernel32)
+# shell32 (the properties sheet) and comdlg32 (Add files) are loaded at their
+# first use instead of at start-up: with their imports at load time Wine
+# loads five more DLLs before the window can show (about 20 ms of a 140 ms
+# start, measured with bench/startup_bench). mingw links them through delay
+# import libraries made by dlltool from the functions named in
+# cmake/delayload/*.def (a function missing there is imported as usual).
+if(MINGW)
+    find_program(ZELVAN_DLLTOOL NAMES ${_CMAKE_TOOLCHAIN_PREFIX}dlltool x86_64-w64-mingw32-dlltool dlltool REQUIRED)
+    set(DELAYED_LIBS)
+    foreach(dll shell32 comdlg32)
+        set(lib ${CMAKE_BINARY_DIR}/delayload/lib${dll}_delayed.a)
+        add_custom_command(OUTPUT ${lib}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/delayload
+            COMMAND ${ZELVAN_DLLTOOL} --input-def ${CMAKE_SOURCE_DIR}/cmake/delayload/${dll}.def --output-delaylib ${lib}
+            DEPENDS ${CMAKE_SOURCE_DIR}/cmake/delayload/${dll}.def VERBATIM)
+        add_custom_target(${dll}_delayed DEPENDS ${lib})
+        add_library(zelvan_${dll}_delayed STATIC IMPORTED)
+        set_target_properties(zelvan_${dll}_delayed PROPERTIES IMPORTED_LOCATION ${lib})
+        add_dependencies(zelvan_${dll}_delayed ${dll}_delayed)
+        list(APPEND DELAYED_LIBS zelvan_${dll}_delayed)
+    endforeach()
+    set(SHELL_LIBS ${DELAYED_LIBS} delayimp comdlg32 shell32)
+else()
+    set(SHELL_LIBS comdlg32 shell32 delayimp)
+endif()
+target_link_libraries(zelvan_lib PUBLIC zelvan_stamp zelvan_core comctl32 ${SHELL_LIBS} ole32 gdi32 user32 kernel32)
 
 # Resources (icon group, version, manifest) go into the product and into
 # every test program, so tests see the same common controls version.
@@ -40,7 +65,7 @@ add_executable(zelvan WIN32 ui/winmain.cpp ${ZELVAN_RC})
 target_link_libraries(zelvan PRIVATE zelvan_lib)
 if(MSVC)
     # The manifest comes from the resource script.
-    target_link_options(zelvan PRIVATE /MANIFEST:NO)
+    target_link_options(zelvan PRIVATE /MANIFEST:NO /DELAYLOAD:shell32.dll /DELAYLOAD:comdlg32.dll)
 endif()
 
 # The driver of the whole-program tests, also used by scripts/run.sh to find
@@ -131,4 +156,9 @@ if(ZELVAN_TESTS)
         add_executable(${name} ${src} ${ZELVAN_RC})
         target_link_libraries(${name} PRIVATE zelvan_lib)
     endforeach()
+    # The yardstick of startup_bench: a dialog and nothing else, with the
+    # program's resources.
+    add_executable(minimal_dialog WIN32 bench/minimal_dialog.cpp ${ZELVAN_RC})
+    target_include_directories(minimal_dialog PRIVATE ${CMAKE_SOURCE_DIR}/ui ${CMAKE_BINARY_DIR}/generated)
+    target_link_libraries(minimal_dialog PRIVATE user32)
 endif()
