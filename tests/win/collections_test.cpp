@@ -402,6 +402,8 @@ TEST_P(Switching, AsksThenSavesTheSlotOnShowOrDropsTheEditsAndShowsTheNewOne)
     EXPECT_EQ(g_boxesSeen[0].caption, MESSAGE_TITLE);
     EXPECT_EQ(g_boxesSeen[0].text, QUESTION);
     EXPECT_TRUE(g_boxesSeen[0].expected);
+    EXPECT_TRUE(BOX_IS(g_boxesSeen[0], MB_YESNO, MB_ICONQUESTION));   // a load cannot be cancelled
+    EXPECT_EQ(g_boxesSeen[0].owner, g_hDlg);
     if (c.answer == IDYES) {
         EXPECT_EQ(STORED("Collection 2", "zvName"), edited);
         EXPECT_EQ(STORED("Collection 2", "zvSetC"), "0");
@@ -440,6 +442,7 @@ TEST_P(FailedSaveOnSwitching, ReportsItAndStaysOnTheSlotOnShow)
     EXPECT_EQ(g_boxesSeen[0].text, QUESTION);
     EXPECT_EQ(g_boxesSeen[1].caption, MESSAGE_TITLE);
     EXPECT_EQ(g_boxesSeen[1].text, SAVE_FAILURE_TEXT());
+    EXPECT_TRUE(BOX_IS(g_boxesSeen[1], MB_OK, MB_ICONEXCLAMATION));
     EXPECT_EQ(SELECTED_SLOT(), 1);
     EXPECT_EQ(g_currentCollection, 1);
     EXPECT_EQ(TEXT_OF(IDC_NAME), edited);

@@ -495,6 +495,8 @@ TEST_F(FileListView, DoubleClickOnTheRowOfADeletedFileSaysSo)
     ASSERT_EQ(g_boxesSeen.size(), 1u);
     EXPECT_EQ(g_boxesSeen[0].text, "Unable to display properties");
     EXPECT_TRUE(g_boxesSeen[0].expected);
+    EXPECT_TRUE(BOX_IS(g_boxesSeen[0], MB_OK, 0));
+    EXPECT_EQ(g_boxesSeen[0].owner, nullptr);
     EXPECT_EQ(g_fileCount, 1);
     EXPECT_EQ(g_changesPending, 0);
 }

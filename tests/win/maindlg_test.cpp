@@ -161,6 +161,8 @@ TEST_P(Closing, AsksOnlyWithChangesAndFollowsTheAnswer)
         EXPECT_EQ(g_boxesSeen[0].caption, MESSAGE_TITLE);
         EXPECT_EQ(g_boxesSeen[0].text, QUESTION);
         EXPECT_TRUE(g_boxesSeen[0].expected);
+        EXPECT_TRUE(BOX_IS(g_boxesSeen[0], MB_YESNOCANCEL, MB_ICONQUESTION));
+        EXPECT_EQ(g_boxesSeen[0].owner, g_hDlg);
     }
     EXPECT_EQ(IsWindow(g_hDlg) != 0, !c.closed);
     EXPECT_EQ(g_changesPending, c.flagAfter);
@@ -212,6 +214,7 @@ TEST_P(FailedSaveOnClosing, ReportsItAndKeepsTheWindowOpenWithTheEditsPending)
     EXPECT_EQ(g_boxesSeen[0].text, QUESTION);
     EXPECT_EQ(g_boxesSeen[1].caption, MESSAGE_TITLE);
     EXPECT_EQ(g_boxesSeen[1].text, SAVE_FAILURE_TEXT());
+    EXPECT_TRUE(BOX_IS(g_boxesSeen[1], MB_OK, MB_ICONEXCLAMATION));
     EXPECT_TRUE(IsWindow(g_hDlg));
     EXPECT_EQ(g_changesPending, -1);
     EXPECT_TRUE(ENABLED(IDC_SAVE));
@@ -246,6 +249,8 @@ TEST(FailedSave, SaveChangesReportsItOnceAndKeepsTheEditsPending)
     EXPECT_EQ(g_boxesSeen[0].caption, MESSAGE_TITLE);
     EXPECT_EQ(g_boxesSeen[0].text, SAVE_FAILURE_TEXT());
     EXPECT_TRUE(g_boxesSeen[0].expected);
+    EXPECT_TRUE(BOX_IS(g_boxesSeen[0], MB_OK, MB_ICONEXCLAMATION));
+    EXPECT_EQ(g_boxesSeen[0].owner, g_hDlg);
     EXPECT_EQ(g_changesPending, -1);
     EXPECT_TRUE(ENABLED(IDC_SAVE));
     EXPECT_EQ(SELECTED_SLOT(), 1);

@@ -135,7 +135,6 @@ protected:
     void STAMP_RUN(std::initializer_list<int> answers)
     {
         g_boxesSeen.clear();
-        g_boxMoments.clear();
         ANSWER_BOXES_WITH(answers);
         STAMP_COLLECTION();
         PUMP();
@@ -164,7 +163,6 @@ TEST_F(StampFaults, EachFailureGivesOneMessageInListOrderAndNothingElseChanges)
 
     START_MAIN_WINDOW(folder);
     SELECT_SLOT(0);
-    WATCH_BOXES();
     // Rows: a folder gives one; "sub\" (an empty name) and the paths of 260
     // and 300 characters, read back cut to 259, give none.
     std::vector<std::string> rowPaths;
@@ -180,7 +178,7 @@ TEST_F(StampFaults, EachFailureGivesOneMessageInListOrderAndNothingElseChanges)
     // The file held open and the folder are reported, in list order; the
     // deleted file is skipped silently; the 259-character path is stamped.
     EXPECT_EQ(BOXES_SEEN(), (std::vector<std::string>{BOX(MESSAGE_TITLE, CONFIRM), FAILURE_BOX(held), FAILURE_BOX(sub)}));
-    for (const BOX_MOMENT &m : g_boxMoments) EXPECT_EQ(m.owner, g_hDlg) << m.text;
+    for (const SEEN_BOX &m : g_boxesSeen) EXPECT_EQ(m.owner, g_hDlg) << m.text;
 
     TREE after = SNAPSHOT(folder, false);
     before.erase("gone.txt");

@@ -84,13 +84,11 @@ protected:
     {
         START_MAIN_WINDOW(folder, settings.c_str());
         SELECT_SLOT(0);
-        WATCH_BOXES();
     }
 
     void STAMP(std::initializer_list<int> answers)
     {
         g_boxesSeen.clear();
-        g_boxMoments.clear();
         ANSWER_BOXES_WITH(answers);
         STAMP_COLLECTION();
         PUMP();
@@ -353,8 +351,9 @@ TEST_F(StampTest, NoTouchesNothingAndReloadsNothing)
     ASSERT_NE(g_changesPending, 0);
     STAMP({IDNO});
     EXPECT_EQ(BOXES_SEEN(), std::vector<std::string>{QUESTION()});
-    ASSERT_EQ(g_boxMoments.size(), 1u);
-    EXPECT_EQ(g_boxMoments[0].owner, g_hDlg);
+    ASSERT_EQ(g_boxesSeen.size(), 1u);
+    EXPECT_EQ(g_boxesSeen[0].owner, g_hDlg);
+    EXPECT_TRUE(BOX_IS(g_boxesSeen[0], MB_YESNO, MB_ICONQUESTION));
     for (const std::string &f : files) EXPECT_UNTOUCHED(f);
     EXPECT_NE(g_changesPending, 0);
     SYSTEMTIME shown = PICKER(IDC_DATE);
@@ -365,7 +364,6 @@ TEST_F(StampTest, NoTouchesNothingAndReloadsNothing)
 TEST_F(StampTest, EmptyCollectionAsksNothing)
 {
     START_MAIN_WINDOW(folder, SLOT_SETTINGS({}).c_str());
-    WATCH_BOXES();
     STAMP({});   // nothing selected yet
     SELECT_SLOT(0);
     ASSERT_EQ(g_fileCount, 0);
@@ -405,8 +403,9 @@ TEST_F(StampTest, FileHeldOpenGivesOneMessageAndTheOthersAreStamped)
         STAMP({IDYES, IDOK});
         RELEASE(held);
         EXPECT_EQ(BOXES_SEEN(), (std::vector<std::string>{QUESTION(), FAILURE_BOX(files[1])}));
-        ASSERT_EQ(g_boxMoments.size(), 2u);
-        EXPECT_EQ(g_boxMoments[1].owner, g_hDlg);
+        ASSERT_EQ(g_boxesSeen.size(), 2u);
+        EXPECT_EQ(g_boxesSeen[1].owner, g_hDlg);
+        EXPECT_TRUE(BOX_IS(g_boxesSeen[1], MB_OK, MB_ICONEXCLAMATION));
         EXPECT_WRITE_TIME(files[0], STORED_STAMP);
         EXPECT_UNTOUCHED(files[1]);
         EXPECT_WRITE_TIME(files[2], STORED_STAMP);
@@ -489,8 +488,8 @@ TEST_F(StampTest, FilesKeptAtAnotherTimeAreListedInOneBoxAfterTheLast)
         }
     list += "\n... and 2 more";
     EXPECT_EQ(BOXES_SEEN(), (std::vector<std::string>{QUESTION(), FAILURE_BOX(files[1]), BOX(MESSAGE_TITLE, list)}));
-    ASSERT_EQ(g_boxMoments.size(), 3u);
-    EXPECT_EQ(g_boxMoments[2].owner, g_hDlg);
+    ASSERT_EQ(g_boxesSeen.size(), 3u);
+    EXPECT_EQ(g_boxesSeen[2].owner, g_hDlg);
     // The rows show what the files keep.
     ASSERT_EQ(g_fileCount, 23);
     EXPECT_EQ(FIELD(0, 4), kept);
@@ -503,7 +502,7 @@ TEST_F(StampTest, PickersAreReadForEveryFile)
     std::vector<std::string> files = MAKE_FILES({"a.txt", "held.txt", "c.txt"});
     OPEN_SLOT(SLOT_SETTINGS(files));
     const SYSTEMTIME later = MAKE_TIME(2006, 8, 9, 7, 8, 9);
-    g_whileBoxOpen = [&](const BOX_MOMENT &m) {
+    g_whileBoxOpen = [&](const SEEN_BOX &m) {
         if (m.caption == ACTIVE) SET_STAMP_QUIETLY(later, later);
     };
     HELD_FILE held = HOLD_HERE(files[1]);
@@ -527,7 +526,7 @@ TEST_F(StampTest, CheckBoxIsReadOnceForTheWholeRun)
         SCOPED_TRACE(check);
         RESET_TIMES(files);
         SET_CHECK_QUIETLY(check);
-        g_whileBoxOpen = [&](const BOX_MOMENT &m) {
+        g_whileBoxOpen = [&](const SEEN_BOX &m) {
             if (m.caption == ACTIVE) SET_CHECK_QUIETLY(check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
         };
         HELD_FILE held = HOLD_HERE(files[1]);
@@ -565,7 +564,7 @@ TEST_F(StampTest, UnsavedEditsAreAskedAboutAfterTheLastFile)
         std::string name = TEXT_OF(IDC_NAME);
 
         std::vector<FILETIME> atQuestion;
-        g_whileBoxOpen = [&](const BOX_MOMENT &m) {
+        g_whileBoxOpen = [&](const SEEN_BOX &m) {
             if (m.text == "Save recent changes?")
                 for (const std::string &f : files) atQuestion.push_back(READ_TIMES(f).write);
         };

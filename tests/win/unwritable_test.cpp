@@ -93,7 +93,6 @@ TEST_P(UnwritableSettings, ShowsTheFailureOnceKeepsTheEditsAndTheFile)
 
     START_MAIN_WINDOW(prepared.folder);
     ASSERT_EQ(std::string(g_settingsPath), prepared.path);
-    WATCH_BOXES();
     SELECT_SLOT(SHOWN_SLOT);
     ASSERT_EQ(TEXT_OF(IDC_NAME), "Second") << "case " << prepared.way << ": the prepared file did not load";
     ASSERT_GE(g_fileCount, 1) << "case " << prepared.way << ": the file to stamp is missing";
@@ -126,8 +125,7 @@ TEST_P(UnwritableSettings, ShowsTheFailureOnceKeepsTheEditsAndTheFile)
         EXPECT_TRUE(box.expected) << box.text;
     }
     EXPECT_EQ(g_boxesSeen.back().text, FAILURE_TEXT());
-    ASSERT_EQ(g_boxMoments.size(), g_boxesSeen.size());
-    EXPECT_EQ(g_boxMoments.back().owner, g_hDlg);
+    EXPECT_EQ(g_boxesSeen.back().owner, g_hDlg);
 
     // The edits stay pending on the collection on show, the window open.
     EXPECT_TRUE(IsWindow(g_hDlg) && IsWindowVisible(g_hDlg));

@@ -1,21 +1,72 @@
 #include "harness.h"
 #include "filelist.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
 
 std::deque<int> g_boxAnswers;
 std::vector<SEEN_BOX> g_boxesSeen;
+std::function<void(const SEEN_BOX &)> g_whileBoxOpen;
 
 namespace {
 
 HHOOK g_cbtHook;
 
-std::string WINDOW_TEXT(HWND w)
+struct BUTTON_SET {
+    UINT type;
+    std::vector<int> ids;
+};
+const BUTTON_SET BUTTON_SETS[] = {
+    {MB_OK, {IDOK}},
+    {MB_OKCANCEL, {IDOK, IDCANCEL}},
+    {MB_ABORTRETRYIGNORE, {IDABORT, IDRETRY, IDIGNORE}},
+    {MB_YESNOCANCEL, {IDYES, IDNO, IDCANCEL}},
+    {MB_YESNO, {IDYES, IDNO}},
+    {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}},
+};
+const struct { UINT icon; LPCSTR system; const char *name; } ICONS[] = {
+    {MB_ICONHAND, IDI_HAND, "MB_ICONHAND"},
+    {MB_ICONQUESTION, IDI_QUESTION, "MB_ICONQUESTION"},
+    {MB_ICONEXCLAMATION, IDI_EXCLAMATION, "MB_ICONEXCLAMATION"},
+    {MB_ICONASTERISK, IDI_ASTERISK, "MB_ICONASTERISK"},
+};
+const char *const BUTTON_NAMES[] = {"MB_OK", "MB_OKCANCEL", "MB_ABORTRETRYIGNORE", "MB_YESNOCANCEL", "MB_YESNO",
+                                    "MB_RETRYCANCEL"};
+
+bool SHOWS(HWND control) { return control && (GetWindowLongPtrA(control, GWL_STYLE) & WS_VISIBLE); }
+
+// The buttons a box shows, as the MB_ type that gives them (0xFFFF when no
+// type gives that set).
+UINT BOX_BUTTONS(HWND box)
 {
-    char buf[4096] = "";
-    GetWindowTextA(w, buf, sizeof buf);
-    return buf;
+    std::vector<int> shown;
+    for (int id : {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO})
+        if (SHOWS(GetDlgItem(box, id))) shown.push_back(id);
+    for (const BUTTON_SET &set : BUTTON_SETS) {
+        std::vector<int> ids = set.ids;
+        std::sort(ids.begin(), ids.end());
+        if (ids == shown) return set.type;
+    }
+    return 0xFFFF;
 }
+
+// The system icon a box shows in one of its static controls.
+UINT BOX_ICON(HWND box)
+{
+    UINT found = 0;
+    for (HWND c = GetWindow(box, GW_CHILD); c && !found; c = GetWindow(c, GW_HWNDNEXT)) {
+        char cls[16] = "";
+        GetClassNameA(c, cls, sizeof cls);
+        if (lstrcmpiA(cls, "Static") != 0 || !SHOWS(c)) continue;
+        HICON shown = (HICON)SendMessageA(c, STM_GETICON, 0, 0);
+        if (!shown) continue;
+        for (const auto &i : ICONS)
+            if (shown == LoadIconA(nullptr, i.system)) found = i.icon;
+    }
+    return found;
+}
+
+bool HAS_BUTTON(HWND box, int id) { return SHOWS(GetDlgItem(box, id)); }
 
 // The text of a message box is its static control with id 0xFFFF.
 std::string BOX_TEXT(HWND box)
@@ -27,7 +78,7 @@ std::string BOX_TEXT(HWND box)
 int FALLBACK_ANSWER(HWND box)
 {
     for (int id : {IDCANCEL, IDNO, IDOK})
-        if (GetDlgItem(box, id)) return id;
+        if (HAS_BUTTON(box, id)) return id;
     return IDOK;
 }
 
@@ -39,10 +90,17 @@ LRESULT CALLBACK CBT_PROC(int code, WPARAM wp, LPARAM lp)
         GetClassNameA(w, cls, sizeof cls);
         if (strcmp(cls, "#32770") == 0 && GetDlgItem(w, 0xFFFF) && !GetWindowLongPtrA(w, GWLP_USERDATA)) {
             SetWindowLongPtrA(w, GWLP_USERDATA, 1);   // answer each box once
-            SEEN_BOX seen{WINDOW_TEXT(w), BOX_TEXT(w), 0, !g_boxAnswers.empty()};
+            SEEN_BOX seen{WINDOW_TEXT(w), BOX_TEXT(w), 0, !g_boxAnswers.empty(), GetWindow(w, GW_OWNER),
+                          BOX_BUTTONS(w), BOX_ICON(w)};
             seen.answer = seen.expected ? g_boxAnswers.front() : FALLBACK_ANSWER(w);
             if (seen.expected) g_boxAnswers.pop_front();
+            if (!HAS_BUTTON(w, seen.answer)) {
+                ADD_FAILURE() << "the answer " << seen.answer << " was queued for the box \"" << seen.text << "\", which has "
+                              << BOX_STYLE_TEXT(seen.buttons, 0) << " buttons";
+                seen.answer = FALLBACK_ANSWER(w);
+            }
             g_boxesSeen.push_back(seen);
+            if (g_whileBoxOpen) g_whileBoxOpen(seen);
             PostMessageA(w, WM_COMMAND, MAKEWPARAM(seen.answer, BN_CLICKED), (LPARAM)GetDlgItem(w, seen.answer));
         }
     }
@@ -54,6 +112,23 @@ LRESULT CALLBACK CBT_PROC(int code, WPARAM wp, LPARAM lp)
 void ANSWER_BOXES_WITH(std::initializer_list<int> answers)
 {
     for (int a : answers) g_boxAnswers.push_back(a);
+}
+
+std::string BOX_STYLE_TEXT(UINT buttons, UINT icon)
+{
+    std::string text = "unknown buttons";
+    for (size_t i = 0; i < sizeof BUTTON_SETS / sizeof *BUTTON_SETS; i++)
+        if (BUTTON_SETS[i].type == buttons) text = BUTTON_NAMES[i];
+    for (const auto &i : ICONS)
+        if (i.icon == icon) text += std::string(" | ") + i.name;
+    return text;
+}
+
+::testing::AssertionResult BOX_IS(const SEEN_BOX &box, UINT buttons, UINT icon)
+{
+    if (box.buttons == buttons && box.icon == icon) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the box \"" << box.text << "\" shows " << BOX_STYLE_TEXT(box.buttons, box.icon)
+                                         << ", not " << BOX_STYLE_TEXT(buttons, icon);
 }
 
 std::string NEW_TEST_FOLDER()
@@ -97,6 +172,7 @@ void START_MAIN_WINDOW(const std::string &folder, const char *settingsText)
     RESET_FILE_LIST();
     g_boxAnswers.clear();
     g_boxesSeen.clear();
+    g_whileBoxOpen = nullptr;
     std::string ini = folder + "zelvan.ini";
     if (settingsText) WRITE_BYTES(ini, settingsText);
     if (!g_cbtHook) g_cbtHook = SetWindowsHookExA(WH_CBT, CBT_PROC, nullptr, GetCurrentThreadId());
@@ -125,6 +201,14 @@ void PUMP()
         }
         Sleep(1);
     }
+}
+
+std::string WINDOW_TEXT(HWND w)
+{
+    int n = GetWindowTextLengthA(w);
+    std::string text((size_t)(n > 0 ? n : 0) + 1, '\0');
+    text.resize((size_t)GetWindowTextA(w, &text[0], (int)text.size()));
+    return text;
 }
 
 HWND ITEM(int id) { return GetDlgItem(g_hDlg, id); }

@@ -1,10 +1,13 @@
 // Drives the program's real windows in-process under Wine: starts the main
 // window on a settings file in a fresh folder, pumps its messages, clicks,
 // types and posts the notifications the controls would send, and answers
-// every message box from a CBT hook, recording what each one said.
+// every message box from a CBT hook, recording what each one said, its
+// buttons, its icon and its owner.
 #pragma once
 #include "ui.h"
+#include <gtest/gtest.h>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,13 +15,25 @@ struct SEEN_BOX {
     std::string caption, text;
     int answer;        // the button pressed
     bool expected;     // false: no answer was queued for it
+    HWND owner;
+    UINT buttons;      // MB_OK, MB_OKCANCEL, MB_YESNO, MB_YESNOCANCEL, ... as the box shows them
+    UINT icon;         // MB_ICONQUESTION, MB_ICONEXCLAMATION, MB_ICONHAND, MB_ICONASTERISK or 0
 };
 
 // Answers queued for the next message boxes, in order; a box with none
-// queued is answered with Cancel (or No, or OK) and recorded unexpected.
+// queued is answered with Cancel (or No, or OK) and recorded unexpected. A
+// queued answer is pressed only if the box has that button: otherwise the
+// test fails and the box gets the fallback answer.
 extern std::deque<int> g_boxAnswers;
 extern std::vector<SEEN_BOX> g_boxesSeen;
 void ANSWER_BOXES_WITH(std::initializer_list<int> answers);
+// Called for each box as it opens, before it is answered (when set); reset
+// by START_MAIN_WINDOW.
+extern std::function<void(const SEEN_BOX &)> g_whileBoxOpen;
+// "MB_YESNO | MB_ICONQUESTION", for messages.
+std::string BOX_STYLE_TEXT(UINT buttons, UINT icon);
+// The box's buttons and icon are these.
+::testing::AssertionResult BOX_IS(const SEEN_BOX &box, UINT buttons, UINT icon);
 
 // A fresh empty folder under the Wine temp folder, ending in "\".
 std::string NEW_TEST_FOLDER();
@@ -34,6 +49,7 @@ void CLOSE_MAIN_WINDOW();
 void PUMP();
 
 HWND ITEM(int id);
+std::string WINDOW_TEXT(HWND w);
 std::string TEXT_OF(int id);
 bool ENABLED(int id);
 void CLICK(int id);                         // BM_CLICK: nothing happens on a disabled button

@@ -3,10 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-std::vector<BOX_MOMENT> g_boxMoments;
 std::vector<SET_FILE_TIME_CALL> g_setFileTimeCalls;
 DWORD g_setFileTimeDelayMs;
-std::function<void(const BOX_MOMENT &)> g_whileBoxOpen;
 
 namespace {
 
@@ -14,32 +12,6 @@ const char HOLD_PATH[] = "ZELVAN_HOLD_PATH";
 const char HOLD_READY[] = "ZELVAN_HOLD_READY";
 const char HOLD_RELEASE[] = "ZELVAN_HOLD_RELEASE";
 enum { CHILD_WAIT_MS = 20000, HOLD_LIMIT_MS = 120000 };
-
-HHOOK g_watchHook;
-
-std::string WINDOW_TEXT(HWND w)
-{
-    char buf[4096] = "";
-    GetWindowTextA(w, buf, sizeof buf);
-    return buf;
-}
-
-LRESULT CALLBACK WATCH_PROC(int code, WPARAM wp, LPARAM lp)
-{
-    if (code == HCBT_ACTIVATE) {
-        HWND w = (HWND)wp;
-        char cls[64] = "";
-        GetClassNameA(w, cls, sizeof cls);
-        HWND textControl = GetDlgItem(w, 0xFFFF);
-        if (strcmp(cls, "#32770") == 0 && textControl && !GetPropA(w, "stamp_seen")) {
-            SetPropA(w, "stamp_seen", (HANDLE)1);
-            BOX_MOMENT m{WINDOW_TEXT(w), WINDOW_TEXT(textControl), GetWindow(w, GW_OWNER)};
-            g_boxMoments.push_back(m);
-            if (g_whileBoxOpen) g_whileBoxOpen(m);
-        }
-    }
-    return CallNextHookEx(g_watchHook, code, wp, lp);
-}
 
 std::string UNIQUE_NAME(const char *what)
 {
@@ -300,12 +272,6 @@ int HOLD_FILE_FOR_PARENT()
     WaitForSingleObject(release, HOLD_LIMIT_MS);
     CloseHandle(file);
     ExitProcess(0);
-}
-
-void WATCH_BOXES()
-{
-    g_boxMoments.clear();
-    if (!g_watchHook) g_watchHook = SetWindowsHookExA(WH_CBT, WATCH_PROC, nullptr, GetCurrentThreadId());
 }
 
 const char CONFIRM[] = "Set given date and time to the file(s) in selected collection?";

@@ -1,8 +1,8 @@
 // For the stamping tests: file times set and read back through the platform,
 // the arguments of every SetFileTime call (an import-table hook),
 // the probe for a file system that keeps creation times, settings text for a
-// slot of given files, files held open by this process or by a child, and a
-// second message-box hook that lets a test act while a box is open.
+// slot of given files, files held open by this process or by a child, and
+// the stamp's message texts.
 #pragma once
 #include "harness.h"
 #include <cstdint>
@@ -64,17 +64,6 @@ void RELEASE(HELD_FILE &held);
 // HOLD_IN_CHILD it holds the file and ends the process when told.
 int HOLD_FILE_FOR_PARENT();
 
-// Every message box as it opens, before the harness answers it: its owner
-// and text are kept in g_boxMoments and g_whileBoxOpen (when set) is called.
-struct BOX_MOMENT {
-    std::string caption, text;
-    HWND owner;
-};
-extern std::vector<BOX_MOMENT> g_boxMoments;
-extern std::function<void(const BOX_MOMENT &)> g_whileBoxOpen;
-// Installs the hook; call after START_MAIN_WINDOW so it runs before the
-// harness's own.
-void WATCH_BOXES();
 
 // The stamp's texts, and the boxes seen as "caption | text" lines in order
 // (" (unanswered)" for a box no answer was queued for).
