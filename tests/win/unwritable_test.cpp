@@ -108,14 +108,13 @@ TEST_P(UnwritableSettings, ShowsTheFailureOnceKeepsTheEditsAndTheFile)
     // point either: going on without one is answered here and left out of
     // the boxes compared below.
     const std::string noRestorePoint = "The restore point could not be written";
-    g_whileBoxOpen = [&](const BOX_MOMENT &m) {
+    g_whileBoxOpen = [&](const SEEN_BOX &m) {
         if (m.text.compare(0, noRestorePoint.size(), noRestorePoint) == 0) g_boxAnswers.push_front(IDYES);
     };
     way.attempt();
     g_whileBoxOpen = nullptr;
     auto restoreBox = [&](const auto &b) { return b.text.compare(0, noRestorePoint.size(), noRestorePoint) == 0; };
     g_boxesSeen.erase(std::remove_if(g_boxesSeen.begin(), g_boxesSeen.end(), restoreBox), g_boxesSeen.end());
-    g_boxMoments.erase(std::remove_if(g_boxMoments.begin(), g_boxMoments.end(), restoreBox), g_boxMoments.end());
 
     SCOPED_TRACE("case " + prepared.way + ", " + way.name);
     ASSERT_EQ(g_boxesSeen.size(), way.questions.size() + 1);

@@ -90,8 +90,9 @@ LRESULT CALLBACK CBT_PROC(int code, WPARAM wp, LPARAM lp)
         GetClassNameA(w, cls, sizeof cls);
         if (strcmp(cls, "#32770") == 0 && GetDlgItem(w, 0xFFFF) && !GetWindowLongPtrA(w, GWLP_USERDATA)) {
             SetWindowLongPtrA(w, GWLP_USERDATA, 1);   // answer each box once
-            SEEN_BOX seen{WINDOW_TEXT(w), BOX_TEXT(w), 0, !g_boxAnswers.empty(), GetWindow(w, GW_OWNER),
-                          BOX_BUTTONS(w), BOX_ICON(w)};
+            SEEN_BOX seen{WINDOW_TEXT(w), BOX_TEXT(w), 0, false, GetWindow(w, GW_OWNER), BOX_BUTTONS(w), BOX_ICON(w)};
+            if (g_whileBoxOpen) g_whileBoxOpen(seen);
+            seen.expected = !g_boxAnswers.empty();
             seen.answer = seen.expected ? g_boxAnswers.front() : FALLBACK_ANSWER(w);
             if (seen.expected) g_boxAnswers.pop_front();
             if (!HAS_BUTTON(w, seen.answer)) {
@@ -100,7 +101,6 @@ LRESULT CALLBACK CBT_PROC(int code, WPARAM wp, LPARAM lp)
                 seen.answer = FALLBACK_ANSWER(w);
             }
             g_boxesSeen.push_back(seen);
-            if (g_whileBoxOpen) g_whileBoxOpen(seen);
             PostMessageA(w, WM_COMMAND, MAKEWPARAM(seen.answer, BN_CLICKED), (LPARAM)GetDlgItem(w, seen.answer));
         }
     }

@@ -27,8 +27,8 @@ struct SEEN_BOX {
 extern std::deque<int> g_boxAnswers;
 extern std::vector<SEEN_BOX> g_boxesSeen;
 void ANSWER_BOXES_WITH(std::initializer_list<int> answers);
-// Called for each box as it opens, before it is answered (when set); reset
-// by START_MAIN_WINDOW.
+// Called for each box as it opens, before its answer is taken from the queue
+// (so it may still queue one), when set; reset by START_MAIN_WINDOW.
 extern std::function<void(const SEEN_BOX &)> g_whileBoxOpen;
 // "MB_YESNO | MB_ICONQUESTION", for messages.
 std::string BOX_STYLE_TEXT(UINT buttons, UINT icon);
