@@ -134,7 +134,7 @@ zdrive() {
     [ $rc -eq 0 ] || fail "the driver reported a failure (exit code $rc)"
 }
 
-# screenshot NAME [WINDOW CAPTION]: PNG of one window of the program into
+# screenshot NAME [CAPTION|open-file-dialog]: PNG of one window of the program into
 # the build's screenshots folder.
 screenshot() {
     local file="$SHOTS/$1.png" caption=${2:-} xid
@@ -143,7 +143,12 @@ screenshot() {
         say "no screenshot $1.png: ImageMagick's import is not installed"; return 0
     fi
     local which=(wait-window "Quillet Zelvane 1.0" ";" idle ";" xid)
-    [ -n "$caption" ] && which+=("$caption")
+    # A window other than the main one is waited for first.
+    case $caption in
+    "") ;;
+    open-file-dialog) which=(wait-window "Quillet Zelvane 1.0" ";" xid "$caption") ;;
+    *) which=(wait-window "Quillet Zelvane 1.0" ";" in "$caption" ";" idle ";" xid "$caption") ;;
+    esac
     [ -n "${APP_WIN:-}" ] && which=(exe "$APP_WIN" ";" "${which[@]}")
     xid=$(zdrive "${which[@]}") || exit 1
     timeout 30 import -window "$xid" "$file" 2>>"$RUN_DIR/import.log" || fail "import could not take $file"

@@ -57,7 +57,17 @@ set-date IDC_DATE 2004 3 17
 set-time IDC_TIME 5 20 0
 date IDC_DATE 2004 3 17
 time IDC_TIME 5 20 0
+EOF
+screenshot named
+zdrive <<EOF
+exe "$APP_WIN"
+wait-window "$MAIN"
 click IDC_ADD
+EOF
+screenshot add-files open-file-dialog
+zdrive <<EOF
+exe "$APP_WIN"
+wait-window "$MAIN"
 pick-files "$DATA_WIN" readme.txt setup.ini app.exe
 count-rows IDC_FILE_LIST 3
 names IDC_FILE_LIST readme.txt setup.ini app.exe
@@ -82,6 +92,11 @@ exe "$APP_WIN"
 wait-window "$MAIN"
 checked IDC_SET_CREATED 1
 click IDC_STAMP
+EOF
+screenshot stamp "$QUESTION"
+zdrive <<EOF
+exe "$APP_WIN"
+wait-window "$MAIN"
 answer-box "$QUESTION" "Set given date and time to the file(s) in selected collection?" yes yes,no
 count-rows IDC_FILE_LIST 3
 selected-entry IDC_COLLECTIONS 2

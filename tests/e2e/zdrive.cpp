@@ -525,6 +525,14 @@ LPARAM KEY_LPARAM(UINT vk, bool up, bool alt)
 
 // The key goes to the window as the message loop would take it from the
 // queue, so the dialog manager sees it first (Esc, Tab, access keys).
+// The rest of a keystroke after its key press: a key that closes the window
+// (Esc, Alt+F4, Alt+X) may have destroyed it by then, and the rest of a real
+// keystroke would go elsewhere.
+void POST_REST(HWND w, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!PostMessageW(w, msg, wp, lp) && IsWindow(w)) FAIL("could not post message 0x%X to window %p", msg, (void *)w);
+}
+
 void POST_KEY(HWND w, const std::string &keyName)
 {
     std::string name = LOWER(keyName);
@@ -534,16 +542,16 @@ void POST_KEY(HWND w, const std::string &keyName)
     if (alt) {
         POST(w, WM_SYSKEYDOWN, VK_MENU, KEY_LPARAM(VK_MENU, false, true));
         POST(w, WM_SYSKEYDOWN, vk, KEY_LPARAM(vk, false, true));
-        if (vk >= 'A' && vk <= 'Z') POST(w, WM_SYSCHAR, (WPARAM)(vk - 'A' + 'a'), KEY_LPARAM(vk, false, true));
-        POST(w, WM_SYSKEYUP, vk, KEY_LPARAM(vk, true, true));
-        POST(w, WM_KEYUP, VK_MENU, KEY_LPARAM(VK_MENU, true, false));
+        if (vk >= 'A' && vk <= 'Z') POST_REST(w, WM_SYSCHAR, (WPARAM)(vk - 'A' + 'a'), KEY_LPARAM(vk, false, true));
+        POST_REST(w, WM_SYSKEYUP, vk, KEY_LPARAM(vk, true, true));
+        POST_REST(w, WM_KEYUP, VK_MENU, KEY_LPARAM(VK_MENU, true, false));
         return;
     }
     POST(w, WM_KEYDOWN, vk, KEY_LPARAM(vk, false, false));
     if (vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_TAB || vk == VK_SPACE)
-        POST(w, WM_CHAR, vk == VK_RETURN ? '\r' : vk == VK_ESCAPE ? 27 : vk == VK_TAB ? '\t' : ' ',
-             KEY_LPARAM(vk, false, false));
-    POST(w, WM_KEYUP, vk, KEY_LPARAM(vk, true, false));
+        POST_REST(w, WM_CHAR, vk == VK_RETURN ? '\r' : vk == VK_ESCAPE ? 27 : vk == VK_TAB ? '\t' : ' ',
+                  KEY_LPARAM(vk, false, false));
+    POST_REST(w, WM_KEYUP, vk, KEY_LPARAM(vk, true, false));
 }
 
 HWND FOCUS_OF_TARGET()
@@ -756,6 +764,7 @@ HWND WINDOW_ARG(const TOKENS &t, size_t i)
 {
     NEED_MAIN();
     if (t.size() <= i) return g_context ? g_context : g_main;
+    if (t[i] == "open-file-dialog") return WAIT_FILE_DIALOG();
     HWND w = FIND_TOP(t[i]);
     if (!w) FAIL("no window \"%s\"", t[i].c_str());
     return w;
@@ -1163,7 +1172,7 @@ const COMMAND_ROW COMMANDS[] = {
  { "answer-box",      CMD_ANSWER_BOX,     "CAPTION TEXT-START BUTTON [BUTTONS]: checks and answers a message box" },
  { "pick-files",      CMD_PICK_FILES,     "FOLDER NAME...: picks files in the open-file dialog" },
  { "cancel-files",    CMD_CANCEL_FILES,   ": cancels the open-file dialog" },
- { "xid",             CMD_XID,            "[CAPTION]: prints the X window id" },
+ { "xid",             CMD_XID,            "[CAPTION|open-file-dialog]: prints the X window id" },
  { "rect",            CMD_RECT,           "[CAPTION]: prints WxH+X+Y" },
  { "centered",        CMD_CENTERED,       ": the window of \"in\" is centred on the main window" },
  { "file-times",      CMD_FILE_TIMES,     "PATH: prints creation and last-write time, local" },
