@@ -337,7 +337,6 @@ LRESULT CALLBACK DESTROY_WATCH(int code, WPARAM wp, LPARAM lp)
 
 TEST_F(InfoDialog, FiftyOpeningsLeaveNoFontBrushOrSubclassBehind)
 {
-    DWORD gdiBefore = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     g_destroyHook = SetWindowsHookExA(WH_CALLWNDPROC, DESTROY_WATCH, nullptr, GetCurrentThreadId());
     for (int i = 0; i < 50; i++) {
         SCOPED_TRACE(i);
@@ -369,11 +368,20 @@ TEST_F(InfoDialog, FiftyOpeningsLeaveNoFontBrushOrSubclassBehind)
         EXPECT_EQ(g_boxProcAtDestroy.back(), (LONG_PTR)before) << "the text box's own procedure is back";
     }
     UnhookWindowsHookEx(g_destroyHook);
-    DWORD gdiAfter = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-    // Wine 8 does not count GDI objects (it answers 0); the objects above
-    // are then checked one by one only.
-    if (gdiBefore != 0) EXPECT_EQ(gdiAfter, gdiBefore);
-    else RecordProperty("gdi_count", "not available");
+}
+
+// The process's whole count of GDI objects, where the system keeps one.
+TEST_F(InfoDialog, FiftyOpeningsLeaveTheGdiObjectCountAsItWas)
+{
+    DWORD gdiBefore = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    if (gdiBefore == 0)
+        GTEST_SKIP() << "no GDI object count here (Wine 8 answers 0); the font and brush are checked one by one "
+                        "by FiftyOpeningsLeaveNoFontBrushOrSubclassBehind";
+    for (int i = 0; i < 50; i++) {
+        DRIVE_RESULT r = RUN_INFO([] { return std::vector<DIALOG_STEP>{POST_COMMAND(IDCANCEL)}; }, 4000);
+        ASSERT_TRUE(CLOSED_BY_STEPS(r, 1)) << i;
+    }
+    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdiBefore);
 }
 
 // --- placement -------------------------------------------------------------------

@@ -187,11 +187,12 @@ TEST(Closing, DestroyPutsTheListViewProcedureBack)
 {
     g_folder = NEW_TEST_FOLDER();
     START_MAIN_WINDOW(g_folder);
-    if (!g_oldListProc)
-        g_oldListProc = (WNDPROC)SetWindowLongPtrA(g_hFileList, GWLP_WNDPROC, (LONG_PTR)LISTVIEW_PROC);
-    ASSERT_NE((LONG_PTR)g_oldListProc, GetWindowLongPtrA(g_hFileList, GWLP_WNDPROC));
+    // Start-up itself installed the list view's procedure and kept the old one.
+    ASSERT_EQ(GetWindowLongPtrA(g_hFileList, GWLP_WNDPROC), (LONG_PTR)LISTVIEW_PROC);
+    ASSERT_NE(g_oldListProc, nullptr);
+    ASSERT_NE((LONG_PTR)g_oldListProc, (LONG_PTR)LISTVIEW_PROC);
     MAINDLG_PROC(g_hDlg, WM_DESTROY, 0, 0);
-    EXPECT_EQ((LONG_PTR)g_oldListProc, GetWindowLongPtrA(g_hFileList, GWLP_WNDPROC));
+    EXPECT_EQ(GetWindowLongPtrA(g_hFileList, GWLP_WNDPROC), (LONG_PTR)g_oldListProc);
     CLOSE_MAIN_WINDOW();
 }
 
