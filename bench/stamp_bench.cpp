@@ -1,9 +1,8 @@
 // Stamping 10,000 files through STAMP_FILE against the bare platform calls
 // it cannot do without (existence test, exclusive open, SetFileTime, the
-// times read back, close),
-// in the same run and on the same files, rounds taken in turn. STAMP_FILE
-// reads the main window's pickers, so the window is built in-process on a
-// settings file in a fresh temporary folder.
+// times read back, close), in the same run and on the same files, rounds
+// taken in turn. STAMP_FILE reads the main window's pickers, so the window
+// is built in-process on a settings file in a fresh temporary folder.
 #include "ui.h"
 #include "bench_support.h"
 #include <algorithm>
