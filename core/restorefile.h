@@ -78,6 +78,7 @@ bool MATCHES_STAMP(uint64_t time, uint64_t stamp, bool twoSecondSteps);
 // A missing file reads as empty and returns 1; 0 when the file is there but
 // cannot be read.
 int RESTORE_FILE_LOAD(const std::string &path, std::string &bytes);
-// Writes bytes to a temporary file beside path, flushes it and moves it into
-// place in one step; 1 on success, 0 with the old file left as it was.
+// Writes bytes to a temporary file of this process beside path (path +
+// ".~tmp" + process id), flushes it and moves it into place in one step; 1
+// on success, 0 with the old file left as it was.
 int RESTORE_FILE_SAVE(const std::string &path, const std::string &bytes);

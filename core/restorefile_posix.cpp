@@ -44,7 +44,8 @@ int RESTORE_FILE_LOAD(const std::string &path, std::string &bytes)
 
 int RESTORE_FILE_SAVE(const std::string &path, const std::string &bytes)
 {
-    std::string tmp = path + ".~tmp";
+    // A temporary of this process: copies of the program never share one.
+    std::string tmp = path + ".~tmp" + std::to_string(getpid());
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return 0;
     int ok = WRITE_ALL(fd, bytes) && fsync(fd) == 0;

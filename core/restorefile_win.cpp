@@ -37,14 +37,23 @@ static BOOL WRITE_ALL(HANDLE h, const std::string &s)
 
 int RESTORE_FILE_SAVE(const std::string &path, const std::string &bytes)
 {
-    std::string tmp = path + ".~tmp";
+    // A temporary of this process: copies of the program never share one.
+    std::string tmp = path + ".~tmp" + std::to_string(GetCurrentProcessId());
     // A temporary left read-only by an earlier failure must not block every save.
     SetFileAttributesA(tmp.c_str(), FILE_ATTRIBUTE_NORMAL);
     HANDLE h = CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     if (h == INVALID_HANDLE_VALUE) return 0;
     BOOL ok = WRITE_ALL(h, bytes) && FlushFileBuffers(h);
     if (!CloseHandle(h)) ok = FALSE;
-    if (ok) ok = MoveFileExA(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    // A restore file another process has open for a moment (a copy of the
+    // program reading it; under Wine any open handle at all) refuses the
+    // move: it is tried again for up to 1 s.
+    for (int tries = 0; ok; tries++) {
+        if (MoveFileExA(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) break;
+        DWORD e = GetLastError();
+        if (tries >= 50 || (e != ERROR_ACCESS_DENIED && e != ERROR_SHARING_VIOLATION)) ok = FALSE;
+        else Sleep(20);
+    }
     if (!ok) {
         DeleteFileA(tmp.c_str());
         return 0;

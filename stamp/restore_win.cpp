@@ -2,6 +2,7 @@
 // file has just before a stamp, and putting them back through the same
 // exclusive open and SetFileTime as stamping.
 #include "restore.h"
+#include "ini.h"
 #include <cstring>
 #include <map>
 
@@ -86,10 +87,18 @@ bool TWO_SECOND_TIMES(const std::string &path)
 int32_t WRITE_RESTORE_POINT(const std::string &restorePath, int32_t index, const std::vector<std::string> &paths,
                             const FILETIME &stamp, int32_t setCreated)
 {
-    // A restore file that is there but cannot be read would come back
-    // without the other collections' restore points: it is not replaced.
+    // Read, change and replace under the lock the settings file uses (a lock
+    // of this file's own name), so that copies of the program stamping at
+    // once keep each other's restore points; holding it also sweeps what a
+    // killed write left. A restore file that is there but cannot be read
+    // would come back without the other collections' restore points: it is
+    // not replaced.
+    INI_LOCK lock = INI_LOCK_FILE(restorePath.c_str());
     std::string old;
-    if (!RESTORE_FILE_LOAD(restorePath, old)) return 0;
+    if (!lock || !RESTORE_FILE_LOAD(restorePath, old)) {
+        INI_UNLOCK_FILE(lock);
+        return 0;
+    }
     RESTORE_POINT p{};
     p.slot = (index < 0 ? 0 : index) + 1;
     FILETIME now;
@@ -103,7 +112,9 @@ int32_t WRITE_RESTORE_POINT(const std::string &restorePath, int32_t index, const
         if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) continue;
         p.entries.push_back({path, TICKS(data.ftCreationTime), TICKS(data.ftLastWriteTime)});
     }
-    return RESTORE_FILE_SAVE(restorePath, RESTORE_FILE_WITH(old, p));
+    int32_t saved = RESTORE_FILE_SAVE(restorePath, RESTORE_FILE_WITH(old, p));
+    INI_UNLOCK_FILE(lock);
+    return saved;
 }
 
 int32_t READ_RESTORE_POINT(const std::string &restorePath, int32_t index, RESTORE_READ &out)

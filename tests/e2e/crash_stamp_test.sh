@@ -89,7 +89,7 @@ for i in $(seq 1 "$KILLS"); do
     elif [ "$n" = $FILES ]; then afterall=$((afterall + 1))
     else midway=$((midway + 1))
     fi
-    [ -e "$RESTORE.~tmp" ] && leftovers=$((leftovers + 1))
+    compgen -G "$RESTORE.~tmp*" >/dev/null && leftovers=$((leftovers + 1))
     if ! restore_point_complete; then
         incomplete=$((incomplete + 1))
         cp "$RESTORE" "$RUN_DIR/incomplete-$i.restore" 2>/dev/null
@@ -107,7 +107,7 @@ $(diff "$RUN_DIR/originals" <(originals) | head -6)"
 done
 
 say "$midway kill(s) in the middle of the files, $before before any file was stamped, $afterall after the last file"
-say "$leftovers kill(s) left the restore point's temporary file beside it (replaced by the next stamp)"
+say "$leftovers kill(s) left the restore point's temporary file beside it (swept by the next stamp)"
 echo "$KILLS kills during stamp: $incomplete incomplete restore points, $wrong restores that missed an old time"
 [ $midway -gt 0 ] || flag "no kill fell among the files"
 [ $E2E_FAILED -eq 0 ] || exit 1

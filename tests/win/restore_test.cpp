@@ -6,6 +6,7 @@
 // selecting the rows that differ from the stamp the pickers show.
 #include "stamp_support.h"
 #include "restorefile.h"
+#include "restore.h"
 #include "filelist.h"
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -13,6 +14,23 @@
 namespace {
 
 [[maybe_unused]] const int g_holdingChild = HOLD_FILE_FOR_PARENT();
+
+// A copy of this program started by TwoCopiesKeepEachOthersRestorePoints:
+// it writes collection 2's restore point over and over, then ends.
+const char WRITER_FILE[] = "ZELVAN_RESTORE_WRITER_FILE";
+enum { WRITES_EACH = 150 };
+
+int RESTORE_WRITER_FOR_PARENT()
+{
+    char file[MAX_PATH] = "";
+    if (!GetEnvironmentVariableA(WRITER_FILE, file, sizeof file)) return 0;
+    std::vector<std::string> paths = {std::string(file) + ".child-a", std::string(file) + ".child-b"};
+    FILETIME stamp = {1, 2};
+    for (int i = 0; i < WRITES_EACH; i++)
+        if (!WRITE_RESTORE_POINT(file, 1, paths, stamp, 1)) ExitProcess(1);
+    ExitProcess(0);
+}
+[[maybe_unused]] const int g_writerChild = RESTORE_WRITER_FOR_PARENT();
 
 // SLOT_SETTINGS's stamp, 17 March 2004 05:20 local time.
 const SYSTEMTIME STAMP_LOCAL = MAKE_TIME(2004, 3, 17, 5, 20);
@@ -203,7 +221,49 @@ TEST_F(RestoreTest, TheRestorePointHoldsEveryFilesTimesBeforeTheStamp)
         expected += "F" + std::to_string(i + 1) + "=" + UTC_TEXT(before[i].creation) + "|" + UTC_TEXT(before[i].write) +
                     "|" + paths[i] + "\r\n";
     EXPECT_EQ(section.substr(stampAt), expected + "\r\n");
-    EXPECT_FALSE(FILE_EXISTS(restoreFile + ".~tmp"));
+    EXPECT_FALSE(FILE_EXISTS(restoreFile + ".~tmp" + std::to_string(GetCurrentProcessId())));
+}
+
+// Two copies of the program taking restore points of two collections at
+// once: each keeps the other's, and no temporary file is left behind.
+TEST_F(RestoreTest, TwoCopiesKeepEachOthersRestorePoints)
+{
+    char self[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    std::string commandLine = std::string("\"") + self + "\"";
+    SetEnvironmentVariableA(WRITER_FILE, restoreFile.c_str());
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    BOOL started = CreateProcessA(self, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    SetEnvironmentVariableA(WRITER_FILE, nullptr);
+    ASSERT_TRUE(started);
+    std::vector<std::string> mine = {folder + "parent.txt"};
+    WRITE_BYTES(mine[0], "x");
+    FILETIME stamp = UTC_FILETIME(2004, 3, 17, 4, 20);
+    int lost = 0;
+    for (int i = 0; i < WRITES_EACH; i++) {
+        ASSERT_TRUE(WRITE_RESTORE_POINT(restoreFile, 0, mine, stamp, 0));
+        RESTORE_READ r;
+        READ_RESTORE_POINT(restoreFile, 0, r);
+        lost += !r.found;
+    }
+    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD code = 9;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    EXPECT_EQ(code, 0u) << "the other copy could not write its restore point";
+    EXPECT_EQ(lost, 0) << "writes of the other copy dropped this one's restore point";
+    for (int index : {0, 1}) {
+        RESTORE_READ r;
+        ASSERT_TRUE(READ_RESTORE_POINT(restoreFile, index, r));
+        EXPECT_TRUE(r.found && r.headingOk && r.damage.empty()) << "collection " << index + 1;
+    }
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((restoreFile + ".~tmp*").c_str(), &found);
+    EXPECT_EQ(h, INVALID_HANDLE_VALUE) << "a temporary file was left: " << found.cFileName;
+    if (h != INVALID_HANDLE_VALUE) FindClose(h);
 }
 
 TEST_F(RestoreTest, OtherCollectionsRestorePointsAreKeptByteForByte)
