@@ -256,7 +256,12 @@ bool SLOT_IS_SAVED(const INI_FILE &ini, int n)
     return ini.sectionIndex.count(key) != 0;
 }
 
-int RESOLVE_COLLECTION(const INI_FILE &ini, const std::string &raw, std::string &error)
+bool SAME_NAME_ASCII(const std::string &a, const std::string &b)
+{
+    return LOWER_ASCII(a) == LOWER_ASCII(b);
+}
+
+int RESOLVE_COLLECTION(const INI_FILE &ini, const std::string &raw, std::string &error, SAME_NAME_PROC sameName)
 {
     std::string text = TRIM_BLANKS(raw);
     // A slot number comes first: a collection whose name is a number from 1
@@ -269,10 +274,9 @@ int RESOLVE_COLLECTION(const INI_FILE &ini, const std::string &raw, std::string 
             return 0;
         }
     }
-    std::string wanted = LOWER_ASCII(text);
     std::vector<int> found;
     for (int n = 1; n <= SLOT_COUNT; n++)
-        if (SLOT_IS_SAVED(ini, n) && LOWER_ASCII(SLOT_LABEL(ini, n)) == wanted) found.push_back(n);
+        if (SLOT_IS_SAVED(ini, n) && sameName(SLOT_LABEL(ini, n), text)) found.push_back(n);
     if (found.size() == 1) return found[0];
     if (found.empty()) {
         error = "unknown collection \"" + raw + "\": no saved collection has that name or slot number (1-50)";

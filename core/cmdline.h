@@ -53,10 +53,16 @@ std::string USAGE_TEXT();
 
 // Whether slot n (1..50) has a section in the settings file.
 bool SLOT_IS_SAVED(const INI_FILE &ini, int n);
+// Whether two names are the same, letter case aside. The ASCII form needs no
+// platform; the program passes the platform's comparison, which knows the
+// letters of every script.
+typedef bool (*SAME_NAME_PROC)(const std::string &a, const std::string &b);
+bool SAME_NAME_ASCII(const std::string &a, const std::string &b);
 // Finds the slot that `text` names: a number 1 to 50, or a name as the
-// collection list shows it, letter case aside (ASCII letters). Only saved
-// slots count. Returns the slot (1..50), or 0 with `error` saying why.
-int RESOLVE_COLLECTION(const INI_FILE &ini, const std::string &text, std::string &error);
+// collection list shows it, letter case aside. Only saved slots count.
+// Returns the slot (1..50), or 0 with `error` saying why.
+int RESOLVE_COLLECTION(const INI_FILE &ini, const std::string &text, std::string &error,
+                       SAME_NAME_PROC sameName = SAME_NAME_ASCII);
 
 // What a command applies to one collection: its slot, label, stamp, option
 // (0 or 1) and stored paths. `hasTime` is false when the section holds no

@@ -116,12 +116,28 @@ void REPORT_REFUSED(const std::string &path)
     PRINT_ERR("Could not set date and time to " + path);
 }
 
+std::wstring WIDE(const std::string &s)
+{
+    int n = MultiByteToWideChar(CP_ACP, 0, s.data(), (int)s.size(), nullptr, 0);
+    std::wstring w((size_t)(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_ACP, 0, s.data(), (int)s.size(), &w[0], n);
+    return w;
+}
+
+// Letter case aside in every script ("größe" names Größe), as the system
+// compares names that differ only in case.
+bool SAME_NAME_ANY_SCRIPT(const std::string &a, const std::string &b)
+{
+    std::wstring wa = WIDE(a), wb = WIDE(b);
+    return CompareStringOrdinal(wa.c_str(), (int)wa.size(), wb.c_str(), (int)wb.size(), TRUE) == CSTR_EQUAL;
+}
+
 // Resolves the argument to a saved collection; 0 and the exit code set when
 // it names none.
 int RESOLVED_SLOT(const INI_FILE &ini, const CLI_REQUEST &request, int32_t &exitCode)
 {
     std::string error;
-    int slot = RESOLVE_COLLECTION(ini, request.collection, error);
+    int slot = RESOLVE_COLLECTION(ini, request.collection, error, SAME_NAME_ANY_SCRIPT);
     if (!slot) exitCode = BAD_COMMAND(error);
     return slot;
 }

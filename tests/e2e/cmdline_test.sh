@@ -315,6 +315,19 @@ zrun 3 /restore 3
 err_has "zelvan: the restore file $(winpath "$APP/zelvan.restore") cannot be read"
 rmdir "$APP/zelvan.restore"
 
+# --- names in any script: the collection's name on the command line, the
+# file's name in the output (UTF-8, the program's code page)
+printf 'Cyrillic\n' >"$DATA/файл.txt"
+touch -d "${OLD[0]}" "$DATA/файл.txt"
+printf '\r\n[Collection 14]\r\nzvName=Größe\r\nzvDate=2004 3 17\r\nzvTime=5 20 0 0\r\nzvSetC=0\r\nF1=%s\\файл.txt\r\n' "$DATA_WIN" >>"$INI"
+zrun 0 /stamp "größe" /dry-run
+expect_out "would change: $DATA_WIN\\файл.txt (modified 2001-01-01 12:00:00 -> 2004-03-17 05:20:00)
+Would stamp 1 of 1 file (dry run: nothing was changed)"
+zrun 0 /stamp "GRÖßE"
+[ "$(times "$DATA/файл.txt")" = "$STAMP_LOCAL" ] || fail "файл.txt was not stamped: $(times "$DATA/файл.txt")"
+say "a collection named Größe stamps файл.txt"
+write_settings
+
 # --- the window and the command line give the same times on disk
 reset_files
 start_zelvan
