@@ -1,35 +1,151 @@
-// Loading a collection of 20,000 files into the real main window: from the
-// change of selection until LOAD_COLLECTION has returned with the rows shown,
-// with the settings-file parse and the row building timed on their own, and
-// the save of the same collection. Prints milliseconds.
+// Loading a collection into the real main window, from the change of
+// selection until LOAD_COLLECTION has returned with the rows shown, for
+// three shapes of collection:
+//   - 20,000 files in 20 folders of 1,000 (a release tree),
+//   - 20,000 files in one folder,
+//   - 20 and 200 listed files in a folder of 5,000 entries (a system
+//     folder: too few files to read it; enough to start reading it, but
+//     too few to read it whole).
+// In each round of one run, the load is set against the old way of building
+// the rows (one FindFirstFileA per file, ADD_FILE_ROW in a loop) and against
+// one bare read of the same folders (FindFirstFileExA/FindNextFileA, no
+// rows), and the ratios are printed per round with their median and range.
+// Then the save of the first collection. Prints milliseconds.
 #include "ui.h"
-#include "collection.h"
 #include "filelist.h"
 #include "filerow_win.h"
-#include "ini.h"
-#include <algorithm>
 #include <cstdio>
-#include "bench_support.h"
 #include <string>
 #include <vector>
+#include "bench_support.h"
 
 namespace {
 
-// Twenty folders of a thousand files, as a release tree has them. (Under
-// Wine the creation of a file costs time in proportion to the size of its
-// folder, so one folder of 20,000 would make the set-up take minutes.)
-enum { FILES = 20000, FOLDERS = 20, RUNS = 3 };
+enum { ROUNDS = 5 };
+
+struct SHAPE {
+    const char *what;
+    int folders, entriesPerFolder, listedPerFolder;
+};
+const SHAPE SHAPES[] = {
+    {"20,000 files in 20 folders", 20, 1000, 1000},
+    {"20,000 files in one folder", 1, 20000, 20000},
+    {"20 listed files in a folder of 5,000", 1, 5000, 20},
+    {"200 listed files in a folder of 5,000", 1, 5000, 200},
+};
+const int SHAPE_COUNT = sizeof SHAPES / sizeof SHAPES[0];
+
+struct MADE {
+    std::vector<std::string> folders, paths, rowFolders, rowNames;
+};
+
+// Files are made from the Unix side: under Wine each file created through
+// the Windows calls costs time in proportion to the size of its folder.
+std::string UNIX_PATH(const std::string &windowsPath)
+{
+    typedef char *(CDECL * UNIX_NAME)(LPCWSTR);
+    UNIX_NAME toUnix = (UNIX_NAME)(void *)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
+    if (!toUnix) return std::string();
+    wchar_t wide[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH);
+    char *unixName = toUnix(wide);
+    if (!unixName) return std::string();
+    std::string result = unixName;
+    HeapFree(GetProcessHeap(), 0, unixName);
+    return result;
+}
+
+bool UNIX_SHELL(const std::string &scriptFile, const std::string &command)
+{
+    FILE *f = fopen(scriptFile.c_str(), "wb");
+    if (!f) return false;
+    fputs(command.c_str(), f);
+    fclose(f);
+    std::string line = "Z:\\bin\\sh \"" + UNIX_PATH(scriptFile) + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return true;
+}
+
+MADE MAKE_SHAPE(const std::string &base, int shape)
+{
+    const SHAPE &s = SHAPES[shape];
+    MADE m;
+    std::string script, done = base + "made" + std::to_string(shape);
+    for (int f = 0; f < s.folders; f++) {
+        std::string folder = base + "shape" + std::to_string(shape) + "_" + std::to_string(f) + "\\";
+        CreateDirectoryA(folder.c_str(), nullptr);
+        m.folders.push_back(folder);
+        script += "cd '" + UNIX_PATH(folder) + "' && i=0; while [ $i -lt " + std::to_string(s.entriesPerFolder) +
+                  " ]; do printf x > file$i.txt; i=$((i+1)); done; ";
+        // The listed files spread over the folder, in an order of their own.
+        int step = s.entriesPerFolder / s.listedPerFolder;
+        for (int k = 0; k < s.listedPerFolder; k++) {
+            int i = ((k * 7919) % s.listedPerFolder) * step;
+            m.paths.push_back(folder + "file" + std::to_string(i) + ".txt");
+            m.rowFolders.push_back(folder);
+            m.rowNames.push_back("file" + std::to_string(i) + ".txt");
+        }
+    }
+    script += "touch '" + UNIX_PATH(done) + "'\n";
+    if (!UNIX_SHELL(base + "make.sh", script)) printf("could not start the Unix shell\n");
+    for (int i = 0; i < 60000 && GetFileAttributesA(done.c_str()) == INVALID_FILE_ATTRIBUTES; i++) Sleep(10);
+    return m;
+}
 
 // As a user's click on an entry of the collection list.
 double TIME_SELECTION(int index)
 {
     HWND list = GetDlgItem(g_hDlg, IDC_COLLECTIONS);
     SendMessageA(list, LB_SETCURSEL, index, 0);
-    double start = (SECONDS_NOW() * 1000.0);
+    double start = SECONDS_NOW();
     SendMessageA(g_hDlg, WM_COMMAND, MAKEWPARAM(IDC_COLLECTIONS, LBN_SELCHANGE), (LPARAM)list);
-    double took = (SECONDS_NOW() * 1000.0) - start;
+    double took = SECONDS_NOW() - start;
     DRAIN_MESSAGES(g_hDlg);
-    return took;
+    return took * 1000.0;
+}
+
+double TIME_ONE_BY_ONE(const MADE &m)
+{
+    double start = SECONDS_NOW();
+    RESET_FILE_LIST();
+    for (size_t i = 0; i < m.rowFolders.size(); i++) ADD_FILE_ROW(m.rowFolders[i], m.rowNames[i]);
+    return (SECONDS_NOW() - start) * 1000.0;
+}
+
+double TIME_BATCHED_ROWS(const MADE &m)
+{
+    double start = SECONDS_NOW();
+    RESET_FILE_LIST();
+    ADD_FILE_ROWS(m.rowFolders, m.rowNames);
+    return (SECONDS_NOW() - start) * 1000.0;
+}
+
+double TIME_BARE_READ(const MADE &m, long &entries)
+{
+    double start = SECONDS_NOW();
+    entries = 0;
+    for (const std::string &folder : m.folders) {
+        WIN32_FIND_DATAA d;
+        HANDLE h = FindFirstFileExA((folder + "*").c_str(), FindExInfoBasic, &d, FindExSearchNameMatch, nullptr,
+                                    FIND_FIRST_EX_LARGE_FETCH);
+        if (h == INVALID_HANDLE_VALUE) continue;
+        do entries++;
+        while (FindNextFileA(h, &d));
+        FindClose(h);
+    }
+    return (SECONDS_NOW() - start) * 1000.0;
+}
+
+void PRINT_RANGE(const char *what, const std::vector<double> &v)
+{
+    double lo = v[0], hi = v[0];
+    for (double x : v) lo = x < lo ? x : lo, hi = x > hi ? x : hi;
+    printf("  %s: median %.2f, range %.2f-%.2f\n", what, MEDIAN(v), lo, hi);
 }
 
 } // namespace
@@ -38,75 +154,88 @@ int main()
 {
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
-    std::string folder = std::string(temp) + "zelvan_load_bench_" + std::to_string(GetCurrentProcessId()) + "\\";
-    CreateDirectoryA(folder.c_str(), nullptr);
+    std::string base = std::string(temp) + "zelvan_load_bench_" + std::to_string(GetCurrentProcessId()) + "\\";
+    CreateDirectoryA(base.c_str(), nullptr);
+    if (UNIX_PATH(base).empty()) {
+        printf("needs Wine: the files are made from the Unix side\n");
+        return 77;
+    }
 
-    double start = (SECONDS_NOW() * 1000.0);
-    std::string settings = "[Collection 1]\r\nzvName=Bench\r\nzvDate=2004 3 17\r\nzvTime=5 20 0 0\r\nzvSetC=1\r\n";
-    std::vector<std::string> paths, folders;
-    for (int f = 0; f < FOLDERS; f++) {
-        folders.push_back(folder + "part" + std::to_string(f) + "\\");
-        CreateDirectoryA(folders.back().c_str(), nullptr);
+    double start = SECONDS_NOW();
+    std::vector<MADE> made;
+    std::string settings;
+    for (int shape = 0; shape < SHAPE_COUNT; shape++) {
+        made.push_back(MAKE_SHAPE(base, shape));
+        settings += "[Collection " + std::to_string(shape + 1) + "]\r\nzvName=Bench " + std::to_string(shape + 1) +
+                    "\r\nzvDate=2004 3 17\r\nzvTime=5 20 0 0\r\nzvSetC=1\r\n";
+        for (size_t i = 0; i < made.back().paths.size(); i++)
+            settings += "F" + std::to_string(i + 1) + "=" + made.back().paths[i] + "\r\n";
     }
-    for (int i = 0; i < FILES; i++) {
-        char name[32];
-        snprintf(name, sizeof name, "file%05d.txt", i);
-        std::string path = folders[(size_t)(i % FOLDERS)] + name;
-        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        DWORD put;
-        WriteFile(h, name, (DWORD)strlen(name), &put, nullptr);
-        CloseHandle(h);
-        paths.push_back(path);
-        settings += "F" + std::to_string(i + 1) + "=" + path + "\r\n";
-    }
-    std::string ini = folder + "zelvan.ini";
+    std::string ini = base + "zelvan.ini";
     HANDLE h = CreateFileA(ini.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD put;
     WriteFile(h, settings.data(), (DWORD)settings.size(), &put, nullptr);
     CloseHandle(h);
-    printf("set-up: %d files and a settings file of %zu bytes in %.0f ms\n", FILES, settings.size(), (SECONDS_NOW() * 1000.0) - start);
+    printf("set-up: %d collections, a settings file of %zu bytes, in %.0f ms\n", SHAPE_COUNT, settings.size(),
+           (SECONDS_NOW() - start) * 1000.0);
 
     // The main window as start-up builds it, run without its own loop.
-    SetCurrentDirectoryA(folder.c_str());
+    SetCurrentDirectoryA(base.c_str());
     lstrcpynA(g_settingsPath, ini.c_str(), sizeof g_settingsPath);
     CREATE_MAIN_WINDOW(GetModuleHandleA(nullptr));
     BEGIN_MODAL(g_hDlg, MAINDLG_PROC);
     DRAIN_MESSAGES(g_hDlg);
+    const int EMPTY_SLOT = SHAPE_COUNT;
 
-    std::vector<double> selections, parses, rows;
-    for (int run = 0; run < RUNS; run++) {
-        TIME_SELECTION(1);   // an empty slot in between
-        selections.push_back(TIME_SELECTION(0));
-        if (g_fileCount != FILES) printf("run %d: %d rows instead of %d\n", run + 1, (int)g_fileCount, FILES);
-
-        double t0 = (SECONDS_NOW() * 1000.0);
-        INI_FILE file;
-        INI_LOAD(file, g_settingsPath);
-        SLOT_RECORD rec;
-        READ_SLOT(file, 0, rec);
-        double t1 = (SECONDS_NOW() * 1000.0);
-        RESET_FILE_LIST();
-        for (size_t i = 0; i < rec.folders.size(); i++) ADD_FILE_ROW(rec.folders[i], rec.names[i]);
-        double t2 = (SECONDS_NOW() * 1000.0);
-        parses.push_back(t1 - t0);
-        rows.push_back(t2 - t1);
-        TIME_SELECTION(0);   // the list view back in step with the rows
+    bool rowsRight = true;
+    for (int shape = 0; shape < SHAPE_COUNT; shape++) {
+        const MADE &m = made[(size_t)shape];
+        std::vector<double> load, rows, oneByOne, bare, loadPerFile, loadPerBare, rowsPerBare, rowsPerFile, lookupPerEntry;
+        long entries = 0;
+        for (int round = 0; round < ROUNDS; round++) {
+            TIME_SELECTION(EMPTY_SLOT);
+            double l = TIME_SELECTION(shape);
+            if (g_fileCount != (int)m.paths.size()) {
+                printf("round %d: %d rows instead of %zu\n", round + 1, (int)g_fileCount, m.paths.size());
+                rowsRight = false;
+            }
+            double r = TIME_BATCHED_ROWS(m);
+            std::vector<std::string> batched(g_fileRows.begin(), g_fileRows.begin() + g_fileCount);
+            double o = TIME_ONE_BY_ONE(m);
+            if (std::vector<std::string>(g_fileRows.begin(), g_fileRows.begin() + g_fileCount) != batched) {
+                printf("round %d: the batched rows differ from the rows built one by one\n", round + 1);
+                rowsRight = false;
+            }
+            double b = TIME_BARE_READ(m, entries);
+            TIME_SELECTION(shape);   // the list view back in step with the rows
+            load.push_back(l), rows.push_back(r), oneByOne.push_back(o), bare.push_back(b);
+            loadPerFile.push_back(l / o), loadPerBare.push_back(l / b), rowsPerBare.push_back(r / b), rowsPerFile.push_back(r / o);
+            lookupPerEntry.push_back((o / (double)m.paths.size()) / (b / (double)entries));
+            printf("%s, round %d: load %.0f ms (rows %.0f), one look-up per file %.0f ms, bare read of %ld "
+                   "entries %.1f ms; load / per-file %.3f, load / bare %.2f\n",
+                   SHAPES[shape].what, round + 1, l, r, o, entries, b, l / o, l / b);
+        }
+        printf("%s (%zu files listed, %ld entries read bare):\n", SHAPES[shape].what, m.paths.size(), entries);
+        PRINT_RANGE("load, selection to rows shown (ms)", load);
+        PRINT_RANGE("rows alone, ADD_FILE_ROWS (ms)", rows);
+        PRINT_RANGE("one FindFirstFileA per file, ADD_FILE_ROW loop (ms)", oneByOne);
+        PRINT_RANGE("bare read of the folders (ms)", bare);
+        PRINT_RANGE("ratio load / per-file loop", loadPerFile);
+        PRINT_RANGE("ratio load / bare read", loadPerBare);
+        PRINT_RANGE("ratio rows alone / bare read", rowsPerBare);
+        PRINT_RANGE("ratio rows alone / per-file loop", rowsPerFile);
+        PRINT_RANGE("one exact look-up costs this many entries of a read", lookupPerEntry);
     }
-    for (int run = 0; run < RUNS; run++)
-        printf("run %d: selection to rows shown %.0f ms (parse + read slot %.1f ms, %d rows built %.0f ms)\n", run + 1,
-               selections[run], parses[run], FILES, rows[run]);
-    printf("median: selection to rows shown %.0f ms, parse %.1f ms, rows %.0f ms\n", MEDIAN(selections),
-           MEDIAN(parses), MEDIAN(rows));
 
-    start = (SECONDS_NOW() * 1000.0);
+    TIME_SELECTION(0);
+    start = SECONDS_NOW();
     int32_t saved = SAVE_COLLECTION(0);
-    printf("save of the %d-file collection: %.0f ms (%s)\n", FILES, (SECONDS_NOW() * 1000.0) - start, saved ? "written" : "FAILED");
+    printf("save of the %d-file collection: %.0f ms (%s)\n", (int)g_fileCount, (SECONDS_NOW() - start) * 1000.0,
+           saved ? "written" : "FAILED");
 
     DestroyWindow(g_hDlg);
     DRAIN_MESSAGES(g_hDlg);
-    for (const std::string &p : paths) DeleteFileA(p.c_str());
-    DeleteFileA(ini.c_str());
-    for (const std::string &f : folders) RemoveDirectoryA(f.c_str());
-    RemoveDirectoryA(folder.c_str());
-    return saved ? 0 : 1;
+    std::string unixBase = UNIX_PATH(base);
+    UNIX_SHELL(std::string(temp) + "zelvan_load_bench_clean.sh", "rm -rf '" + unixBase + "'\n");
+    return saved && rowsRight ? 0 : 1;
 }

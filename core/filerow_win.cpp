@@ -17,17 +17,11 @@
 #include "textlimit.h"
 
 ROW_LOOKUP_COUNTS g_rowLookupCounts;
+ROW_LOOKUP_RULE g_rowLookupRule = {64, 8};
 
 namespace {
 
-enum {
-    FORMAT_BUFFER = 64,
-    // A folder is read only while it has had fewer entries than this many
-    // per listed file: measured under Wine, one exact look-up costs what 45
-    // to 55 entries of a folder read cost, so a folder given up costs at
-    // most about a third more than looking its files up one by one.
-    ENTRIES_PER_LOOKUP = 16,
-};
+enum { FORMAT_BUFFER = 64 };
 
 struct ENTRY {
     std::string name;
@@ -165,10 +159,22 @@ OUTCOME SETTLE_FROM_READ(const FOLDER_READ &read, const std::string &folder, con
     return SETTLED_FOUND;
 }
 
+// Within one list of rows the zone and the formats stay as they are, and
+// files often share their minute (a stamped collection all of it): the
+// text of the last minute is kept while ADD_FILE_ROWS runs.
+struct MINUTE_TEXT {
+    bool kept;
+    uint64_t minute;
+    std::string text;
+};
+MINUTE_TEXT g_lastMinute;
+
 } // namespace
 
 std::string FILE_TIME_TEXT(const FILETIME &ft)
 {
+    uint64_t minute = (((uint64_t)ft.dwHighDateTime << 32) | ft.dwLowDateTime) / 600000000ull;
+    if (g_lastMinute.kept && g_lastMinute.minute == minute) return g_lastMinute.text;
     // The zone's rules for the file's own date, not today's offset: a time
     // stamped in winter keeps its hour when read in summer.
     SYSTEMTIME utc = {}, local = {};
@@ -178,7 +184,9 @@ std::string FILE_TIME_TEXT(const FILETIME &ft)
         if (GetTimeFormatA(0, TIME_NOSECONDS | TIME_FORCE24HOURFORMAT, &local, NULL, timeText, FORMAT_BUFFER) == 0)
             timeText[0] = 0;
     }
-    return std::string(dateText) + "  " + timeText;
+    std::string text = std::string(dateText) + "  " + timeText;
+    if (g_lastMinute.kept) g_lastMinute.minute = minute, g_lastMinute.text = text;
+    return text;
 }
 
 void ADD_FILE_ROW(const std::string &folder, const std::string &name)
@@ -191,6 +199,7 @@ void ADD_FILE_ROWS(const std::vector<std::string> &folders, const std::vector<st
 {
     g_rowLookupCounts = ROW_LOOKUP_COUNTS();
     FORGET_TIME_ZONE();
+    g_lastMinute = MINUTE_TEXT{true, ~0ull, std::string()};
     size_t n = folders.size() < names.size() ? folders.size() : names.size();
 
     // The listed files of each folder a read can settle, in list order.
@@ -208,7 +217,11 @@ void ADD_FILE_ROWS(const std::vector<std::string> &folders, const std::vector<st
     std::vector<std::string> rows(n);
     for (const std::string *folder : folderOrder) {
         const std::vector<size_t> &listed = byFolder[*folder];
-        FOLDER_READ read = READ_FOLDER(*folder, listed.size() * ENTRIES_PER_LOOKUP);
+        if (listed.size() < g_rowLookupRule.minListed) {
+            g_rowLookupCounts.foldersNotRead++;
+            continue;
+        }
+        FOLDER_READ read = READ_FOLDER(*folder, listed.size() * g_rowLookupRule.entriesPerLookup);
         if (!read.whole) {
             g_rowLookupCounts.foldersGivenUp++;
             continue;
@@ -234,4 +247,5 @@ void ADD_FILE_ROWS(const std::vector<std::string> &folders, const std::vector<st
         }
         if (settled[i] == 2) APPEND_FILE_ROW(rows[i]);
     }
+    g_lastMinute.kept = false;
 }

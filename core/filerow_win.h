@@ -14,9 +14,25 @@ void ADD_FILE_ROW(const std::string &folder, const std::string &name);
 void ADD_FILE_ROWS(const std::vector<std::string> &folders, const std::vector<std::string> &names);
 std::string FILE_TIME_TEXT(const FILETIME &ft);
 
+// When a folder is read. Measured under Wine: one exact look-up costs what
+// 20 to 35 entries of a folder read cost, and a read that is given up has
+// cost at least one large fetch (about 600 entries). A folder with fewer
+// listed files than minListed is not read: their own look-ups cost about as
+// much as one fetch. Reading stops, and the files are looked up one by one,
+// once entriesPerLookup entries per listed file have been read: a folder
+// read whole then cost at most a third of its files' own look-ups, and one
+// given up about a third more than those alone (more when the one large
+// fetch a read starts with is most of it). The tests lower minListed to reach
+// the read with few files.
+struct ROW_LOOKUP_RULE {
+    size_t minListed, entriesPerLookup;
+};
+extern ROW_LOOKUP_RULE g_rowLookupRule;
+
 // How the last ADD_FILE_ROWS settled its files, for the tests and the benchmark.
 struct ROW_LOOKUP_COUNTS {
     int foldersRead;        // read whole
+    int foldersNotRead;     // too few listed files to be worth a read
     int foldersGivenUp;     // more entries than their files' own look-ups would cost
     int fromFolderRead;     // files settled by a folder read (found or certainly missing)
     int oneByOne;           // files looked up on their own

@@ -3,6 +3,7 @@
 // reading its times back, each outcome passed to the caller's callbacks.
 #include "stamp.h"
 #include "collection.h"
+#include "localtime_win.h"
 #include <cstring>
 
 namespace {
@@ -27,15 +28,15 @@ bool HOLDS(const FILETIME &stored, const FILETIME &stamp)
 
 } // namespace
 
-// The zone's rules for the stamped date itself, not today's offset, so that
-// a winter date stamped in summer (or the other way round) reads back in the
+// The zone as it is now, under its rules for the stamped date's own year
+// (not this year's rules for every year), so that a stamp reads back in the
 // rows with the hour that was chosen: the rows convert back the same way.
-// Without a zone given, the conversion applies the current zone's rules to
-// the date; its Ex form aborts the process under Wine 8.
+// The skipped and the repeated hour are settled by LOCAL_TO_UTC.
 int32_t LOCAL_STAMP_TO_FILETIME(const SYSTEMTIME &local, FILETIME &utc)
 {
+    FORGET_TIME_ZONE();
     SYSTEMTIME universal = {};
-    if (!TzSpecificLocalTimeToSystemTime(nullptr, &local, &universal)) return 0;
+    if (!LOCAL_TO_UTC(local, universal)) return 0;
     return SystemTimeToFileTime(&universal, &utc) ? 1 : 0;
 }
 

@@ -309,7 +309,15 @@ void EXPECT_SAME_ROWS(const std::vector<std::string> &expected, const std::vecto
             EXPECT_EQ(ROW_FIELD(got[i], f), ROW_FIELD(expected[i], f)) << "row " << i << ", field " << f;
 }
 
-class BatchedRows : public ::testing::TestWithParam<CASE> {};
+// Every folder read however few files it holds listed, so that the table's
+// small folders reach the read.
+class ReadEveryFolder : public ::testing::Test {
+protected:
+    void SetUp() override { g_rowLookupRule.minListed = 1; }
+    void TearDown() override { g_rowLookupRule = kept; }
+    ROW_LOOKUP_RULE kept = g_rowLookupRule;
+};
+class BatchedRows : public ReadEveryFolder, public ::testing::WithParamInterface<CASE> {};
 
 TEST_P(BatchedRows, EqualThePerFileRowsFieldForFieldInOrder)
 {
@@ -328,21 +336,34 @@ TEST_P(BatchedRows, EqualThePerFileRowsFieldForFieldInOrder)
 INSTANTIATE_TEST_SUITE_P(Folders, BatchedRows, ::testing::ValuesIn(CASES),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(BatchedRowsCost, AFolderOfManyEntriesIsNotReadForTwoFiles)
+// With the program's own rule: two listed files are looked up on their
+// own; a folder with many more entries than its listed files is given up
+// part way and its files are looked up on their own.
+TEST(BatchedRowsCost, AFolderOfManyEntriesIsNotReadForFewFiles)
 {
     std::string dir = NEW_TEST_FOLDER();
     std::vector<LISTED> listed;
     BIG_FOLDER_FEW_LISTED(dir, listed);
     BATCHED(listed);
-    EXPECT_EQ(g_rowLookupCounts.foldersGivenUp, 1);
-    EXPECT_EQ(g_rowLookupCounts.oneByOne, 2);
+    EXPECT_EQ(g_rowLookupCounts.foldersNotRead, 1);
+    EXPECT_EQ(g_rowLookupCounts.foldersRead + g_rowLookupCounts.foldersGivenUp, 0);
     EXPECT_EQ(g_fileCount, 2);
+
+    listed.clear();
+    for (size_t i = 0; i < g_rowLookupRule.minListed; i++) listed.push_back(LISTED_AT(dir, "bulk-" + std::to_string(i) + ".txt"));
+    ROW_LOOKUP_RULE kept = g_rowLookupRule;
+    g_rowLookupRule.entriesPerLookup = 300 / listed.size() - 1;
+    std::vector<std::string> expected = ONE_BY_ONE(listed);
+    EXPECT_SAME_ROWS(expected, BATCHED(listed));
+    g_rowLookupRule = kept;
+    EXPECT_EQ(g_rowLookupCounts.foldersGivenUp, 1);
+    EXPECT_EQ(g_rowLookupCounts.oneByOne, (int)listed.size());
     RESET_FILE_LIST();
 }
 
 // A file deleted between two loads is gone from the second, and one
 // changed meanwhile shows its new size and time.
-TEST(BatchedRowsAgain, SeeFilesDeletedOrChangedSinceTheLastLoad)
+TEST_F(ReadEveryFolder, FilesDeletedOrChangedSinceTheLastLoadAreSeen)
 {
     std::string dir = NEW_TEST_FOLDER();
     std::vector<LISTED> listed;
