@@ -96,6 +96,18 @@ protected:
 
     std::string FIELD(int row, int n) { return std::string(ROW_FIELD(g_fileRows[(size_t)row], n)); }
 
+    // How the creation time can be checked here: through SetFileTime's
+    // arguments (watched), on disk (creationKept), or not at all (false).
+    bool watched = false, creationKept = false;
+    FILETIME stamp = {};   // STORED_STAMP as UTC
+    bool PREPARE_CREATION_CHECKS()
+    {
+        watched = WATCH_SET_FILE_TIME();
+        creationKept = CREATION_TIME_KEPT(folder);
+        EXPECT_NE(LOCAL_STAMP_TO_FILETIME(STORED_STAMP, stamp), 0);
+        return watched || creationKept;
+    }
+
     // All three times as the file was made (a creation time the file system
     // does not keep reads back as it always does there).
     void EXPECT_UNTOUCHED(const std::string &path)
@@ -278,11 +290,8 @@ void EXPECT_CALL_ASKS(const SET_FILE_TIME_CALL &call, const FILETIME &stamp, boo
 // file system, the times kept where the file system keeps a creation time.
 TEST_F(StampTest, CreationTimeOnlyWithTheOption)
 {
-    bool watched = WATCH_SET_FILE_TIME(), kept = CREATION_TIME_KEPT(folder);
-    if (!watched && !kept)
+    if (!PREPARE_CREATION_CHECKS())
         GTEST_SKIP() << "SetFileTime cannot be watched here and this file system does not keep a creation time";
-    FILETIME stamp = {};
-    ASSERT_NE(LOCAL_STAMP_TO_FILETIME(STORED_STAMP, stamp), 0);
     std::vector<std::string> files = MAKE_FILES({"a.txt", "b.bin"});
     OPEN_SLOT(SLOT_SETTINGS(files));
     for (int check : {BST_CHECKED, BST_UNCHECKED}) {
@@ -295,7 +304,7 @@ TEST_F(StampTest, CreationTimeOnlyWithTheOption)
             ASSERT_EQ(g_setFileTimeCalls.size(), files.size());
             for (const SET_FILE_TIME_CALL &call : g_setFileTimeCalls) EXPECT_CALL_ASKS(call, stamp, check == BST_CHECKED);
         }
-        if (kept)
+        if (creationKept)
             for (const std::string &f : files) {
                 FILE_TIMES t = READ_TIMES(f);
                 EXPECT_EQ(TICKS(t.creation), check == BST_CHECKED ? TICKS(t.write) : TICKS(OLD.creation)) << f;
@@ -515,11 +524,8 @@ TEST_F(StampTest, PickersAreReadForEveryFile)
 
 TEST_F(StampTest, CheckBoxIsReadOnceForTheWholeRun)
 {
-    bool watched = WATCH_SET_FILE_TIME(), kept = CREATION_TIME_KEPT(folder);
-    if (!watched && !kept)
+    if (!PREPARE_CREATION_CHECKS())
         GTEST_SKIP() << "SetFileTime cannot be watched here and this file system does not keep a creation time";
-    FILETIME stamp = {};
-    ASSERT_NE(LOCAL_STAMP_TO_FILETIME(STORED_STAMP, stamp), 0);
     std::vector<std::string> files = MAKE_FILES({"a.txt", "held.txt", "c.txt"});
     OPEN_SLOT(SLOT_SETTINGS(files));
     for (int check : {BST_CHECKED, BST_UNCHECKED}) {
@@ -538,7 +544,7 @@ TEST_F(StampTest, CheckBoxIsReadOnceForTheWholeRun)
             ASSERT_EQ(g_setFileTimeCalls.size(), 2u);
             for (const SET_FILE_TIME_CALL &call : g_setFileTimeCalls) EXPECT_CALL_ASKS(call, stamp, check == BST_CHECKED);
         }
-        if (kept) {
+        if (creationKept) {
             FILE_TIMES last = READ_TIMES(files[2]);
             EXPECT_EQ(TICKS(last.creation), check == BST_CHECKED ? TICKS(last.write) : TICKS(OLD.creation));
         }
