@@ -1,5 +1,5 @@
 // The main window as built at start-up, read back from the windows
-// themselves: each of the nineteen controls (class, id, caption, style,
+// themselves: the dialog's size and frame, each of the nineteen controls (class, id, caption, style,
 // extended style, rectangle in dialog units, z-order and tab order, state at
 // first display) and the nine tooltips (text, flags, order, re-registration).
 #include "harness.h"
@@ -144,6 +144,17 @@ TEST_F(Layout, NineteenControlsInCreationOrderAsAtFirstDisplay)
         }
     }
     EXPECT_EQ(CAPTION_OF(g_hDlg), "Quillet Zelvane 1.0");
+    // The dialog: 398 x 199 units of client area, a title bar with system
+    // menu and minimise button, no maximise button, no sizing border.
+    RECT client, want = UNITS_TO_PIXELS(0, 0, 398, 199);
+    GetClientRect(g_hDlg, &client);
+    EXPECT_EQ(client.right, want.right);
+    EXPECT_EQ(client.bottom, want.bottom);
+    DWORD style = (DWORD)GetWindowLongPtrA(g_hDlg, GWL_STYLE);
+    EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX), (DWORD)(WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
+    EXPECT_EQ(style & (WS_MAXIMIZEBOX | WS_THICKFRAME), 0u) << std::hex << style;
+    EXPECT_EQ(GetWindow(g_hDlg, GW_OWNER), nullptr);
+    EXPECT_EQ(GetMenu(g_hDlg), nullptr);
 }
 
 TEST_F(Layout, TabMovesThroughTheEnabledTabStopsInCreationOrder)
