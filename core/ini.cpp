@@ -207,6 +207,117 @@ static LINE_PARTS SPLIT_LINE(string_view text)
     return p;
 }
 
+// ---- the lines' storage ---------------------------------------------------
+
+static string_view TEXT_OF(const INI_FILE &ini, const INI_LINE &line)
+{
+    return string_view(ini.arena).substr((size_t)line.text, line.textLen);
+}
+
+static string_view RAW_OF(const INI_FILE &ini, const INI_LINE &line)
+{
+    return string_view(ini.arena).substr((size_t)line.raw, line.rawLen);
+}
+
+static string_view EOL_TEXT(uint8_t eol)
+{
+    return eol == INI_EOL_CRLF ? "\r\n" : eol == INI_EOL_LF ? "\n" : eol == INI_EOL_CR ? "\r" : "";
+}
+
+static uint8_t EOL_CODE(string_view eol)
+{
+    return eol == "\r\n" ? INI_EOL_CRLF : eol == "\n" ? INI_EOL_LF : eol == "\r" ? INI_EOL_CR : INI_EOL_NONE;
+}
+
+// A changed line's text goes to the end of the arena; its old text is dead.
+static void SET_TEXT(INI_FILE &ini, INI_LINE &line, const string &text)
+{
+    ini.deadBytes += line.textLen + line.rawLen;
+    line.text = ini.arena.size();
+    line.textLen = (uint32_t)text.size();
+    line.rawLen = 0;
+    ini.arena += text;
+}
+
+// ---- the key index ----------------------------------------------------------
+
+static uint64_t KEY_HASH(string_view upper)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : upper) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+static string KEY_OF(const INI_FILE &ini, uint32_t line)
+{
+    return UPPER_ASCII(SPLIT_LINE(TEXT_OF(ini, ini.lines[line])).name);
+}
+
+static bool KEY_IS(const INI_FILE &ini, uint32_t line, string_view upper)
+{
+    string_view name = SPLIT_LINE(TEXT_OF(ini, ini.lines[line])).name;
+    if (name.size() != upper.size()) return false;
+    for (size_t i = 0; i < name.size(); i++) {
+        char c = name[i] >= 'a' && name[i] <= 'z' ? (char)(name[i] - 'a' + 'A') : name[i];
+        if (c != upper[i]) return false;
+    }
+    return true;
+}
+
+// The slot that holds the key, or the empty one where it would go.
+static size_t KEY_SLOT(const INI_FILE &ini, const INI_KEY_INDEX &k, string_view upper)
+{
+    size_t mask = k.slot.size() - 1, i = (size_t)KEY_HASH(upper) & mask;
+    while (k.slot[i] != INI_NO_LINE && !KEY_IS(ini, k.slot[i], upper)) i = (i + 1) & mask;
+    return i;
+}
+
+static size_t KEY_FIND(const INI_FILE &ini, const INI_KEY_INDEX &k, string_view upper)
+{
+    if (k.slot.empty()) return INI_NONE;
+    uint32_t line = k.slot[KEY_SLOT(ini, k, upper)];
+    return line == INI_NO_LINE ? INI_NONE : line;
+}
+
+// Adds the key's first line; returns the line already there, or INI_NONE.
+static size_t KEY_ADD(const INI_FILE &ini, INI_KEY_INDEX &k, string_view upper, size_t line)
+{
+    if ((k.count + 1) * 4 > k.slot.size() * 3) {
+        std::vector<uint32_t> old;
+        old.swap(k.slot);
+        k.slot.assign(old.empty() ? 8 : old.size() * 2, INI_NO_LINE);
+        for (uint32_t l : old)
+            if (l != INI_NO_LINE) k.slot[KEY_SLOT(ini, k, KEY_OF(ini, l))] = l;
+    }
+    size_t i = KEY_SLOT(ini, k, upper);
+    if (k.slot[i] != INI_NO_LINE) return k.slot[i];
+    k.slot[i] = (uint32_t)line;
+    k.count++;
+    return INI_NONE;
+}
+
+// Empties slot i; the keys after it move up so that every key stays
+// reachable from its home slot.
+static void KEY_ERASE(const INI_FILE &ini, INI_KEY_INDEX &k, size_t i)
+{
+    size_t mask = k.slot.size() - 1, j = i;
+    k.slot[i] = INI_NO_LINE;
+    k.count--;
+    for (;;) {
+        j = (j + 1) & mask;
+        if (k.slot[j] == INI_NO_LINE) return;
+        size_t home = (size_t)KEY_HASH(KEY_OF(ini, k.slot[j])) & mask;
+        bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+        if (stays) continue;
+        k.slot[i] = k.slot[j];
+        k.slot[j] = INI_NO_LINE;
+        i = j;
+    }
+}
+
 // ---- parse --------------------------------------------------------------
 
 struct PARSE_STATE {
@@ -222,16 +333,19 @@ static void END_SECTION(INI_FILE &ini, PARSE_STATE &st)
     st.lastSame.clear();
 }
 
-static void ADD_LINE(INI_FILE &ini, PARSE_STATE &st, string text, string eol, string raw)
+static void ADD_LINE(INI_FILE &ini, PARSE_STATE &st, size_t text, size_t textLen, string_view eol, size_t raw,
+                     size_t rawLen)
 {
     size_t idx = ini.lines.size();
     ini.lines.push_back(INI_LINE());
     INI_LINE &line = ini.lines.back();
-    line.text = std::move(text);
-    line.eol = std::move(eol);
-    line.raw = std::move(raw);
+    line.text = text;
+    line.textLen = (uint32_t)textLen;
+    line.eol = EOL_CODE(eol);
+    line.raw = raw;
+    line.rawLen = (uint32_t)rawLen;
 
-    LINE_PARTS p = SPLIT_LINE(line.text);
+    LINE_PARTS p = SPLIT_LINE(TEXT_OF(ini, line));
     if (p.kind == LINE_BLANK) {
         st.blanks.push_back(idx);
         return;
@@ -248,15 +362,15 @@ static void ADD_LINE(INI_FILE &ini, PARSE_STATE &st, string text, string eol, st
     INI_SECTION &sec = ini.sections.back();
     sec.lines.insert(sec.lines.end(), st.blanks.begin(), st.blanks.end());
     st.blanks.clear();
-    sec.lines.push_back(idx);
+    sec.lines.push_back((uint32_t)idx);
 
     string key = UPPER_ASCII(p.name);
-    auto ins = sec.keys.first.emplace(key, idx);
-    if (ins.second) return;
+    size_t first = KEY_ADD(ini, sec.keys, key, idx);
+    if (first == INI_NONE) return;
     // A later duplicate stays hidden until the keys before it are deleted.
     auto last = st.lastSame.find(key);
-    size_t prev = last == st.lastSame.end() ? ins.first->second : last->second;
-    ini.lines[prev].nextSame = idx;
+    size_t prev = last == st.lastSame.end() ? first : last->second;
+    ini.lines[prev].nextSame = (uint32_t)idx;
     st.lastSame[key] = idx;
 }
 
@@ -266,21 +380,25 @@ static void RESET(INI_FILE &ini)
     ini.sections.clear();
     ini.sectionIndex.clear();
     ini.removedLines = 0;
+    ini.arena.clear();
+    ini.deadBytes = 0;
     ini.sections.push_back(INI_SECTION());
     ini.sectionIndex.emplace(string(), 0);
 }
 
+// The lines of an ANSI or UTF-8 file point into the file's bytes (s lies
+// in the arena).
 static void PARSE_BYTES(INI_FILE &ini, PARSE_STATE &st, string_view s)
 {
-    size_t i = 0;
+    size_t base = (size_t)(s.data() - ini.arena.data()), i = 0;
     while (i < s.size()) {
         size_t e = s.find_first_of("\r\n", i);
         if (e == string_view::npos) {
-            ADD_LINE(ini, st, string(s.substr(i)), string(), string());
+            ADD_LINE(ini, st, base + i, s.size() - i, string_view(), 0, 0);
             break;
         }
         size_t eolLen = s[e] == '\r' && e + 1 < s.size() && s[e + 1] == '\n' ? 2 : 1;
-        ADD_LINE(ini, st, string(s.substr(i, e - i)), string(s.substr(e, eolLen)), string());
+        ADD_LINE(ini, st, base + i, e - i, s.substr(e, eolLen), 0, 0);
         i = e + eolLen;
     }
 }
@@ -295,27 +413,39 @@ static void PARSE_UTF16(INI_FILE &ini, PARSE_STATE &st, string_view s, bool bigE
         unsigned char b1 = 2 * k + 1 < s.size() ? (unsigned char)s[2 * k + 1] : 0;
         u[k] = bigEndian ? (uint16_t)(b0 << 8 | b1) : (uint16_t)(b1 << 8 | b0);
     }
-    size_t i = 0;
+    // Each line's UTF-8 text follows the file's bytes in the arena, which
+    // moves as it grows: s is not looked at again.
+    size_t base = (size_t)(s.data() - ini.arena.data()), size = s.size(), i = 0;
+    ini.arena.reserve(ini.arena.size() + size / 2 + 16);
     while (i < u.size()) {
         size_t e = i;
         while (e < u.size() && u[e] != '\r' && u[e] != '\n') e++;
         size_t eolLen = 0;
-        string eol;
+        string_view eol;
         if (e < u.size()) {
             eolLen = u[e] == '\r' && e + 1 < u.size() && u[e + 1] == '\n' ? 2 : 1;
             eol = eolLen == 2 ? "\r\n" : u[e] == '\r' ? "\r" : "\n";
         }
-        size_t rawEnd = std::min(2 * (e + eolLen), s.size());
-        ADD_LINE(ini, st, UNITS_TO_UTF8(u.data() + i, e - i), eol,
-                 string(s.substr(2 * i, rawEnd - 2 * i)));
+        size_t rawEnd = std::min(2 * (e + eolLen), size);
+        string text = UNITS_TO_UTF8(u.data() + i, e - i);
+        size_t at = ini.arena.size();
+        ini.arena += text;
+        ADD_LINE(ini, st, at, text.size(), eol, base + 2 * i, rawEnd - 2 * i);
         i = e + eolLen;
     }
 }
 
-void INI_PARSE(INI_FILE &ini, const std::string &bytes)
+void INI_PARSE(INI_FILE &ini, const std::string &bytes) { INI_PARSE(ini, std::string(bytes)); }
+
+void INI_PARSE(INI_FILE &ini, std::string &&bytes)
 {
     RESET(ini);
-    string_view s(bytes);
+    ini.arena = std::move(bytes);
+    // Vectors that grow by doubling would hold up to twice what they need.
+    size_t ends = 1;
+    for (char c : ini.arena) ends += c == '\n' || c == '\r';
+    ini.lines.reserve(ends);
+    string_view s(ini.arena);
     ini.encoding = INI_UTF8;
     if (s.size() >= 3 && s.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         ini.encoding = INI_UTF8_BOM;
@@ -333,12 +463,16 @@ void INI_PARSE(INI_FILE &ini, const std::string &bytes)
     } else if (ini.encoding == INI_UTF8 && !IS_UTF8(s)) {
         // Written by hand or by an earlier version in the code page of its day.
         ini.encoding = INI_LEGACY;
-        string text = LEGACY_TO_UTF8(string(s));
-        PARSE_BYTES(ini, st, text);
+        // The lines point into the UTF-8 form, which takes the bytes' place:
+        // a legacy file is saved as UTF-8 whole.
+        ini.arena = LEGACY_TO_UTF8(string(s));
+        PARSE_BYTES(ini, st, ini.arena);
     } else {
         PARSE_BYTES(ini, st, s);
     }
     END_SECTION(ini, st);
+    ini.lines.shrink_to_fit();
+    for (INI_SECTION &sec : ini.sections) sec.lines.shrink_to_fit();
 }
 
 // ---- serialise ----------------------------------------------------------
@@ -362,28 +496,29 @@ static void EMIT(const INI_FILE &ini, EMIT_STATE &st, const INI_LINE &line)
     if (line.removed) return;
     if (st.oddRaw) st.out += '\0';
     if (st.needEol) st.out += ENCODE(ini, "\r\n");
-    if (st.endedInCr && line.text.empty() && line.eol == "\n") {
+    if (st.endedInCr && line.textLen == 0 && line.eol == INI_EOL_LF) {
         // After a delete, a lone CR and an empty LF line may meet; as one
         // CRLF they would lose the blank line.
         st.out += ENCODE(ini, "\r\n");
         st.oddRaw = st.needEol = st.endedInCr = false;
         return;
     }
-    if (!line.raw.empty()) {
-        st.out += line.raw;
-        st.oddRaw = line.raw.size() % 2 != 0;
+    if (line.rawLen > 0) {
+        st.out += RAW_OF(ini, line);
+        st.oddRaw = line.rawLen % 2 != 0;
     } else {
-        st.out += ENCODE(ini, line.text);
-        st.out += ENCODE(ini, line.eol);
+        st.out += ENCODE(ini, TEXT_OF(ini, line));
+        st.out += ENCODE(ini, EOL_TEXT(line.eol));
         st.oddRaw = false;
     }
-    st.needEol = line.eol.empty();
-    st.endedInCr = line.eol == "\r";
+    st.needEol = line.eol == INI_EOL_NONE;
+    st.endedInCr = line.eol == INI_EOL_CR;
 }
 
 std::string INI_TEXT(const INI_FILE &ini)
 {
     EMIT_STATE st;
+    st.out.reserve(ini.arena.size() - std::min(ini.deadBytes, ini.arena.size()) + 16);
     if (ini.encoding == INI_UTF8_BOM) st.out = "\xEF\xBB\xBF";
     if (ini.encoding == INI_UTF16LE_BOM) st.out = "\xFF\xFE";
     if (ini.encoding == INI_UTF16BE_BOM) st.out = "\xFE\xFF";
@@ -416,9 +551,7 @@ static size_t FIND_SECTION(const INI_FILE &ini, const char *section)
 static size_t FIND_KEY(const INI_FILE &ini, size_t sec, const char *key)
 {
     if (sec == INI_NONE) return INI_NONE;
-    const INI_KEY_INDEX &keys = ini.sections[sec].keys;
-    auto it = keys.first.find(LOOKUP_NAME(ini, key));
-    return it == keys.first.end() ? INI_NONE : it->second;
+    return KEY_FIND(ini, ini.sections[sec].keys, LOOKUP_NAME(ini, key));
 }
 
 // One pair of matching quotes around the value is dropped. The platform
@@ -459,7 +592,7 @@ int INI_READ(const INI_FILE &ini, const char *section, const char *key, const ch
     if (!ini.sections.empty()) {
         size_t line = FIND_KEY(ini, FIND_SECTION(ini, section), key);
         LINE_PARTS p = line == INI_NONE ? LINE_PARTS{LINE_NO_VALUE, string_view(), string_view()}
-                                        : SPLIT_LINE(ini.lines[line].text);
+                                        : SPLIT_LINE(TEXT_OF(ini, ini.lines[line]));
         if (p.kind == LINE_KEY) {
             string_view v = p.value;
             bool quoted = IS_QUOTED(v);
@@ -477,14 +610,41 @@ int INI_READ(const INI_FILE &ini, const char *section, const char *key, const ch
 
 // ---- changes ------------------------------------------------------------
 
-static size_t NEW_LINE(INI_FILE &ini, string text)
+static size_t NEW_LINE(INI_FILE &ini, const string &text)
 {
     INI_LINE line;
-    line.text = std::move(text);
-    line.eol = "\r\n";
-    ini.lines.push_back(std::move(line));
+    line.text = ini.arena.size();
+    line.textLen = (uint32_t)text.size();
+    line.eol = INI_EOL_CRLF;
+    ini.arena += text;
+    ini.lines.push_back(line);
     return ini.lines.size() - 1;
 }
+
+// The texts still in use, copied into a new arena: every save of a
+// collection rewrites its file keys, and the old texts would pile up in a
+// model kept between loads.
+static void REPACK_ARENA(INI_FILE &ini)
+{
+    string fresh;
+    fresh.reserve(ini.arena.size() - std::min(ini.deadBytes, ini.arena.size()));
+    for (INI_LINE &line : ini.lines) {
+        if (line.removed) {
+            line.text = line.raw = 0;
+            continue;
+        }
+        size_t text = fresh.size();
+        fresh += TEXT_OF(ini, line);
+        size_t raw = fresh.size();
+        fresh += RAW_OF(ini, line);
+        line.text = text;
+        line.raw = raw;
+    }
+    ini.arena = std::move(fresh);
+    ini.deadBytes = 0;
+}
+
+static void TIDY(INI_FILE &ini);
 
 static void COMPACT(INI_FILE &ini)
 {
@@ -497,18 +657,27 @@ static void COMPACT(INI_FILE &ini)
         kept.push_back(std::move(ini.lines[i]));
     }
     for (INI_LINE &line : kept)
-        if (line.nextSame != INI_NONE) line.nextSame = to[line.nextSame];
+        if (line.nextSame != INI_NO_LINE) line.nextSame = (uint32_t)to[line.nextSame];
     for (INI_SECTION &sec : ini.sections) {
         if (sec.header != INI_NONE) sec.header = to[sec.header];
         size_t n = 0;
-        for (size_t i : sec.lines)
-            if (to[i] != INI_NONE) sec.lines[n++] = to[i];
+        for (uint32_t i : sec.lines)
+            if (to[i] != INI_NONE) sec.lines[n++] = (uint32_t)to[i];
         sec.lines.resize(n);
-        for (size_t &i : sec.trailing) i = to[i];
-        for (auto &k : sec.keys.first) k.second = to[k.second];
+        for (uint32_t &i : sec.trailing) i = (uint32_t)to[i];
+        for (uint32_t &line : sec.keys.slot)
+            if (line != INI_NO_LINE) line = (uint32_t)to[line];
     }
     ini.lines = std::move(kept);
     ini.removedLines = 0;
+}
+
+// Every save of a collection deletes and rewrites its file keys: removed
+// lines and dead texts are dropped once they are the larger part.
+static void TIDY(INI_FILE &ini)
+{
+    if (ini.removedLines > 4096 && ini.removedLines * 2 > ini.lines.size()) COMPACT(ini);
+    if (ini.deadBytes > (1u << 20) && ini.deadBytes * 2 > ini.arena.size()) REPACK_ARENA(ini);
 }
 
 // What follows the first "=" of a key line, exactly as the file has it.
@@ -546,21 +715,21 @@ void INI_WRITE(INI_FILE &ini, const char *section, const char *key, const char *
     }
     INI_SECTION &s = ini.sections[sec];
     string upper = UPPER_ASCII(keyText);
-    auto it = s.keys.first.find(upper);
-    if (it != s.keys.first.end()) {
-        INI_LINE &line = ini.lines[it->second];
-        LINE_PARTS p = SPLIT_LINE(line.text);
+    size_t found = KEY_FIND(ini, s.keys, upper);
+    if (found != INI_NONE) {
+        INI_LINE &line = ini.lines[found];
+        string_view old = TEXT_OF(ini, line);
+        LINE_PARTS p = SPLIT_LINE(old);
         // The line stays as it is when it already holds the value, as with
         // the platform.
-        if (p.kind == LINE_KEY && (p.value == valueText || VALUE_PART(line.text) == valueText)) return;
-        string text = string(p.name) + "=" + valueText;
-        line.text = std::move(text);
-        line.raw.clear();
+        if (p.kind == LINE_KEY && (p.value == valueText || VALUE_PART(old) == valueText)) return;
+        SET_TEXT(ini, line, string(p.name) + "=" + valueText);
+        TIDY(ini);
         return;
     }
     size_t idx = NEW_LINE(ini, keyText + "=" + valueText);
-    s.lines.push_back(idx);
-    s.keys.first.emplace(std::move(upper), idx);
+    s.lines.push_back((uint32_t)idx);
+    KEY_ADD(ini, s.keys, upper, idx);
 }
 
 int INI_DELETE(INI_FILE &ini, const char *section, const char *key)
@@ -569,16 +738,17 @@ int INI_DELETE(INI_FILE &ini, const char *section, const char *key)
     size_t sec = FIND_SECTION(ini, section);
     if (sec == INI_NONE) return 0;
     INI_KEY_INDEX &keys = ini.sections[sec].keys;
-    auto it = keys.first.find(LOOKUP_NAME(ini, key));
-    if (it == keys.first.end()) return 0;
-    INI_LINE &line = ini.lines[it->second];
-    if (line.nextSame != INI_NONE) it->second = line.nextSame;
-    else keys.first.erase(it);
+    if (keys.slot.empty()) return 0;
+    size_t slot = KEY_SLOT(ini, keys, LOOKUP_NAME(ini, key));
+    if (keys.slot[slot] == INI_NO_LINE) return 0;
+    INI_LINE &line = ini.lines[keys.slot[slot]];
+    // The line's text still names the key while the index lets it go.
+    if (line.nextSame != INI_NO_LINE) keys.slot[slot] = line.nextSame;
+    else KEY_ERASE(ini, keys, slot);
     line.removed = true;
-    string().swap(line.text);
-    string().swap(line.raw);
+    ini.deadBytes += line.textLen + line.rawLen;
+    line.textLen = line.rawLen = 0;
     ini.removedLines++;
-    // Every save of a collection deletes and rewrites its file keys.
-    if (ini.removedLines > 4096 && ini.removedLines * 2 > ini.lines.size()) COMPACT(ini);
+    TIDY(ini);
     return 1;
 }

@@ -16,27 +16,37 @@
 enum { INI_UTF8 = 0, INI_UTF8_BOM = 1, INI_UTF16LE_BOM = 2, INI_UTF16BE_BOM = 3, INI_LEGACY = 4 };
 enum : size_t { INI_NONE = (size_t)-1 };
 
-// One line of the file without its line end. `text` is UTF-8: the bytes
-// themselves for UTF-8 files (a broken sequence of a marked file kept as
-// it is), converted for legacy and UTF-16 files. `raw` holds the bytes of a UTF-16 line as read (line end included)
-// until a write changes the line.
+enum : uint32_t { INI_NO_LINE = 0xFFFFFFFFu };
+enum { INI_EOL_NONE = 0, INI_EOL_CRLF = 1, INI_EOL_LF = 2, INI_EOL_CR = 3 };
+
+// One line of the file without its line end, kept small: a large settings
+// file is held parsed between loads. Its text lies in the file's `arena`, in
+// UTF-8: for UTF-8 files the arena is the file's own bytes and a line
+// points into them (a broken sequence of a marked file kept as it is), for
+// legacy files it is their UTF-8 form, for UTF-16 files the UTF-8 form of
+// each line follows the file's bytes; a changed or new line's text is
+// appended. `raw` (UTF-16 files) is the line's bytes as read, line end
+// included, until a write changes the line.
 struct INI_LINE {
-    std::string text;
-    std::string eol;                  // "\r\n", "\n", "\r", or "" for the last line
-    std::string raw;
-    size_t nextSame = INI_NONE;       // next line of the section with the same key
+    uint64_t text = 0, raw = 0;       // offsets in the arena
+    uint32_t textLen = 0, rawLen = 0;
+    uint32_t nextSame = INI_NO_LINE;  // next line of the section with the same key
+    uint8_t eol = INI_EOL_NONE;       // "\r\n", "\n", "\r", or none for the last line
     bool removed = false;
 };
 
+// A section's keys: an open-addressing table of lines, found by the
+// upper-cased key that each line's own text gives.
 struct INI_KEY_INDEX {
-    std::unordered_map<std::string, size_t> first;   // upper-cased key -> line
+    std::vector<uint32_t> slot;       // INI_NO_LINE where empty
+    uint32_t count = 0;
 };
 
 struct INI_SECTION {
     std::string name;                 // as the header gives it, trimmed
     size_t header = INI_NONE;         // line of the [header]; INI_NONE for the lines above the first header
-    std::vector<size_t> lines;        // lines that belong to it, in file order
-    std::vector<size_t> trailing;     // the blank lines that ended it when read; new keys go before them
+    std::vector<uint32_t> lines;      // lines that belong to it, in file order
+    std::vector<uint32_t> trailing;   // the blank lines that ended it when read; new keys go before them
     INI_KEY_INDEX keys;
 };
 
@@ -58,11 +68,14 @@ struct INI_FILE {
     std::vector<INI_SECTION> sections;   // [0] holds the lines above the first header
     std::unordered_map<std::string, size_t> sectionIndex;  // upper-cased name -> first section
     size_t removedLines = 0;          // deleted lines still in `lines`
+    std::string arena;                // the lines' texts (see INI_LINE)
+    size_t deadBytes = 0;             // arena bytes no line uses any more
     INI_STAMP stamp;                  // of the file as read by INI_LOAD
 };
 
 // Parses the raw bytes of a settings file (any encoding the file announces).
 void INI_PARSE(INI_FILE &ini, const std::string &bytes);
+void INI_PARSE(INI_FILE &ini, std::string &&bytes);
 // The file's bytes in its own encoding, unchanged lines byte for byte.
 std::string INI_TEXT(const INI_FILE &ini);
 

@@ -131,7 +131,7 @@ int INI_LOAD(INI_FILE &ini, const char *path)
         after.st_mtim.tv_nsec == before.st_mtim.tv_nsec && after.st_size == before.st_size)
         STAMP_FROM(after, ini.stamp);
     close(fd);
-    INI_PARSE(ini, bytes);
+    INI_PARSE(ini, std::move(bytes));
     return 1;
 }
 

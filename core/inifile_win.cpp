@@ -217,7 +217,7 @@ int INI_LOAD(INI_FILE &ini, const char *path)
         STAMP_FROM(after, ini.stamp);
     CloseHandle(h);
     if (!ok) bytes.clear();
-    INI_PARSE(ini, bytes);
+    INI_PARSE(ini, std::move(bytes));
     return ok ? 1 : 0;
 }
 

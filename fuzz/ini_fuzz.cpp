@@ -57,12 +57,18 @@ std::string READ(const INI_FILE &ini, const std::string &sec, const std::string 
     return std::string(buf, (size_t)n);
 }
 
+std::string EOL_TEXT(uint8_t eol)
+{
+    return eol == INI_EOL_CRLF ? "\r\n" : eol == INI_EOL_LF ? "\n" : eol == INI_EOL_CR ? "\r" : "";
+}
+
 // The live lines in file order, as the text is written.
 std::vector<std::pair<std::string, std::string>> ORDER(const INI_FILE &ini)
 {
     std::vector<std::pair<std::string, std::string>> out;
     auto put = [&](size_t i) {
-        if (!ini.lines[i].removed) out.push_back({ini.lines[i].text, ini.lines[i].eol});
+        const INI_LINE &l = ini.lines[i];
+        if (!l.removed) out.push_back({ini.arena.substr((size_t)l.text, l.textLen), EOL_TEXT(l.eol)});
     };
     for (const INI_SECTION &sec : ini.sections) {
         if (sec.header != INI_NONE) put(sec.header);
@@ -159,7 +165,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<std::string> sections = {"S", "Collection 1", " s ", ""}, keys = {"zvName", "F1", " k ", "", ";c"};
     for (const INI_SECTION &sec : ini.sections) sections.push_back(sec.name);
     for (const INI_SECTION &sec : ini.sections)
-        for (const auto &k : sec.keys.first) keys.push_back(k.first);
+        for (uint32_t line : sec.keys.slot)
+            if (line != INI_NO_LINE) {
+                const INI_LINE &l = ini.lines[line];
+                std::string text = ini.arena.substr((size_t)l.text, l.textLen);
+                keys.push_back(TRIMMED(text.substr(0, text.find('='))));
+            }
     static const char *const VALUES[] = {"v", "", "  pad  ", "\"q\"", "a\r\n[Evil]\r\nzvName=x", "\nF2=y", "x\ry",
                                          "=", "[S]"};
 
