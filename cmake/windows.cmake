@@ -102,7 +102,12 @@ if(ZELVAN_TESTS)
     set(CLIPBOARD_TESTS injection_test)
     foreach(src ${WIN_TESTS})
         get_filename_component(name ${src} NAME_WE)
-        add_executable(win_${name} ${src} ${ZELVAN_RC})
+        set(rc ${ZELVAN_RC})
+        # One test program runs as on a Windows that ignores the UTF-8 code page.
+        if(name STREQUAL "legacy_codepage_test")
+            set(rc ${CMAKE_SOURCE_DIR}/tests/win/legacy/legacy.rc)
+        endif()
+        add_executable(win_${name} ${src} ${rc})
         target_link_libraries(win_${name} PRIVATE win_test_support)
         # Under Wine a window shown by any process takes the activation and
         # the keyboard focus from every other one on the desktop: tests that

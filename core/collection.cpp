@@ -4,6 +4,7 @@
 
 #include <string_view>
 #include "numtext.h"
+#include "codepage.h"
 
 std::string TRIM_BLANKS(const std::string &s)
 {
@@ -82,6 +83,7 @@ void READ_SLOT(const INI_FILE &ini, int32_t index, SLOT_RECORD &rec)
     rec.setCreated = -1;
     rec.folders.clear();
     rec.names.clear();
+    rec.lostPaths.clear();
 
     std::string date = TRIM_BLANKS(READ_VALUE(ini, section, "zvDate", ""));
     std::string time = TRIM_BLANKS(READ_VALUE(ini, section, "zvTime", ""));
@@ -111,6 +113,14 @@ void READ_SLOT(const INI_FILE &ini, int32_t index, SLOT_RECORD &rec)
             continue;
         rec.folders.push_back(folder);
         rec.names.push_back(name);
+        // Its "?" would be a wildcard: the window side finds the file another way.
+        bool lossy = false;
+        std::string utf8;
+        if (!PROGRAM_TEXT_IS_UTF8()) {
+            utf8 = TRIM_BLANKS(INI_VALUE_UTF8(ini, section.c_str(), FILE_KEY(k).c_str()));
+            UTF8_TO_ANSI(utf8, &lossy);
+        }
+        rec.lostPaths.push_back(lossy ? utf8 : std::string());
     }
 }
 

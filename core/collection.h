@@ -31,6 +31,9 @@ struct SLOT_RECORD {
     STAMP_TIME time;
     int setCreated;        // -1: leave the box as it is; else 0 or 1 (the check state)
     std::vector<std::string> folders, names;   // split at the last "\"
+    // Beside each path: the path in UTF-8 where the program's code page
+    // cannot hold it (a system without the UTF-8 code page), else empty.
+    std::vector<std::string> lostPaths;
 };
 void READ_SLOT(const INI_FILE &ini, int32_t index, SLOT_RECORD &rec);
 

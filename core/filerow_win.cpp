@@ -45,9 +45,17 @@ bool LOOK_UP_ONE(const std::string &folder, const std::string &name, std::string
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(path.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return false;
-    row = FOUND_ROW(folder, found.cFileName, found.dwFileAttributes, SIZE_OF(found.nFileSizeHigh, found.nFileSizeLow),
-                    found.ftLastWriteTime);
     FindClose(search);
+    // A name the code page cannot hold comes back with "?" (no real name has
+    // one): the row takes the file's short name, so that "?" is never shown,
+    // stamped as a pattern or stored.
+    const char *entryName = found.cFileName;
+    if (strchr(entryName, '?')) {
+        if (!found.cAlternateFileName[0] || strchr(found.cAlternateFileName, '?')) return false;
+        entryName = found.cAlternateFileName;
+    }
+    row = FOUND_ROW(folder, entryName, found.dwFileAttributes, SIZE_OF(found.nFileSizeHigh, found.nFileSizeLow),
+                    found.ftLastWriteTime);
     return true;
 }
 

@@ -608,6 +608,18 @@ int INI_READ(const INI_FILE &ini, const char *section, const char *key, const ch
     return COPY_OUT(d, quoted, buf, bufSize);
 }
 
+std::string INI_VALUE_UTF8(const INI_FILE &ini, const char *section, const char *key)
+{
+    if (ini.sections.empty()) return std::string();
+    size_t line = FIND_KEY(ini, FIND_SECTION(ini, section), key);
+    if (line == INI_NONE) return std::string();
+    LINE_PARTS p = SPLIT_LINE(ini.lines[line].text);
+    if (p.kind != LINE_KEY) return std::string();
+    string_view v = p.value;
+    if (IS_QUOTED(v)) v = v.substr(1, v.size() - 2);
+    return string(v);
+}
+
 // ---- changes ------------------------------------------------------------
 
 static size_t NEW_LINE(INI_FILE &ini, const string &text)

@@ -84,6 +84,9 @@ std::string INI_TEXT(const INI_FILE &ini);
 // terminator, and returns the number of bytes copied.
 int INI_READ(const INI_FILE &ini, const char *section, const char *key,
              const char *def, char *buf, size_t bufSize = TEXT_LIMIT);
+// The value as the file holds it, in UTF-8: trimmed, one pair of quotes
+// dropped, not cut; empty when the key is missing or has no value.
+std::string INI_VALUE_UTF8(const INI_FILE &ini, const char *section, const char *key);
 // Sets key=value, the value as given (blanks included), creating the section
 // at the end of the file and the key at the end of its section when needed.
 // A CR, LF or NUL ends the value (and a

@@ -205,6 +205,12 @@ void ADD_FILES(HWND owner)
         REPORT_SELECTION_TOO_LARGE(owner);
         return;
     }
+    // A "?" the code page put in for a character it lacks is no wildcard.
+    std::vector<std::wstring> refused;
+    if (!KEEP_FINDABLE_NAMES(fields, refused)) {
+        REPORT_LOST_NAMES(refused);
+        return;
+    }
     if (fields.size() == 1) {
         if (!ADD_ONE(fields[0])) return;
     } else {
@@ -212,6 +218,7 @@ void ADD_FILES(HWND owner)
     }
     REFRESH_FILE_LIST(LVSICF_NOINVALIDATEALL);
     UPDATE_CONTROLS();
+    REPORT_LOST_NAMES(refused);
 }
 
 int32_t OPEN_FILE_DIALOG(HWND owner, const std::string &title, std::string &fileName, const std::string &initialDir,

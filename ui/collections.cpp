@@ -142,6 +142,8 @@ int32_t LOAD_COLLECTION(int32_t index)
 
     SLOT_RECORD rec;
     READ_SLOT(*ini, index, rec);
+    std::vector<std::wstring> refused;
+    RESOLVE_LOST_PATHS(rec, refused);
     SHOW_STAMP_TIME(rec);
 
     for (int i = 0; i < LOAD_PUMPS; i++) PUMP_MESSAGE();
@@ -149,6 +151,7 @@ int32_t LOAD_COLLECTION(int32_t index)
     REBUILD_FILE_ROWS(rec.folders, rec.names);
     g_loading = 0;
     END_BUSY();
+    REPORT_LOST_NAMES(refused);
     return 1;
 }
 

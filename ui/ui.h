@@ -96,6 +96,24 @@ UINT ITEM_STATE(HWND list, int32_t index, UINT mask);
 // Item count set, list invalidated without erasing and repainted at once.
 void REFRESH_FILE_LIST(DWORD flags);
 
+/* lostnames.cpp: names the code page cannot hold (a system without UTF-8 for the program) */
+struct SLOT_RECORD;
+// Paths of the record the code page cannot hold take their short form, or
+// leave the record and join refused.
+void RESOLVE_LOST_PATHS(SLOT_RECORD &rec, std::vector<std::wstring> &refused);
+// True when a name the system gave holds a character the code page lost.
+bool NAME_WAS_LOST(const std::string &name);
+// The short name of the one file of folder whose name reads as lostName, or
+// "" (none, two alike, or no short name the code page holds); shown gets
+// the file's path as it is best known.
+std::string SHORT_NAME_OF_LOST(const std::string &folder, const std::string &lostName, std::wstring &shown);
+// Names of an open-file dialog result (one path, or a folder and names)
+// that the code page lost take their short form or go to refused; false
+// when nothing is left to add.
+bool KEEP_FINDABLE_NAMES(std::vector<std::string> &fields, std::vector<std::wstring> &refused);
+// One box naming the files left out.
+void REPORT_LOST_NAMES(const std::vector<std::wstring> &names);
+
 /* addfiles.cpp: the Add files command */
 void ADD_FILES(HWND owner);
 int32_t OPEN_FILE_DIALOG(HWND owner, const std::string &title, std::string &fileName, const std::string &initialDir,
