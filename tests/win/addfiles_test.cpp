@@ -115,7 +115,7 @@ DIALOG_STEP TYPE_NAMES(const std::string &text)
         SetFocus(edit);
         SendMessageA(edit, EM_SETSEL, 0, -1);
         for (unsigned char c : text) SendMessageA(edit, WM_CHAR, c, 1);
-        EXPECT_EQ(WINDOW_TEXT_OF(edit), text);
+        EXPECT_EQ(WINDOW_TEXT(edit), text);
         return true;
     };
 }

@@ -13,17 +13,26 @@ namespace {
 
 std::string g_folder;
 
+// Every test of this file: its folder is the fixture's.
+class CollectionsTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        g_folder = folder;
+    }
+};
+template <class PARAM> class CollectionsTestWithParam : public CollectionsTest, public ::testing::WithParamInterface<PARAM> {};
+
 std::string SETTINGS_FILE() { return g_folder + "zelvan.ini"; }
 
 void START(const std::string &settings)
 {
-    g_folder = NEW_TEST_FOLDER();
     START_MAIN_WINDOW(g_folder, settings.c_str());
 }
 
 void START_WITHOUT_FILE()
 {
-    g_folder = NEW_TEST_FOLDER();
     START_MAIN_WINDOW(g_folder);
 }
 
@@ -48,16 +57,18 @@ void REPLACE_NAME(const std::string &name)
 
 const char QUESTION[] = "Save recent changes?";
 
+class Save : public CollectionsTest {};
+class SlotLabels : public CollectionsTest {};
+
 // --- the slot labels ----------------------------------------------------------
 
-TEST(SlotLabels, NoSettingsFileListsCollection1To50AndSelectsNone)
+TEST_F(SlotLabels, NoSettingsFileListsCollection1To50AndSelectsNone)
 {
     START_WITHOUT_FILE();
     HWND list = ITEM(IDC_COLLECTIONS);
     ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 50);
     for (int i = 0; i < 50; i++) EXPECT_EQ(SLOT_ENTRY(i), "Collection " + std::to_string(i + 1));
     EXPECT_EQ(SELECTED_SLOT(), LB_ERR);
-    CLOSE_MAIN_WINDOW();
 }
 
 struct LABEL_CASE {
@@ -79,14 +90,13 @@ const LABEL_CASE LABELS[] = {
     {"Collection51Ignored", "[Collection 51]\r\nzvName=Extra\r\n[Collection 50]\r\nzvName=Last\r\n", 49, "Last"},
 };
 
-class SlotLabel : public ::testing::TestWithParam<LABEL_CASE> {};
+class SlotLabel : public CollectionsTestWithParam<LABEL_CASE> {};
 
 TEST_P(SlotLabel, ListsTheTrimmedNameOrTheSectionName)
 {
     START(GetParam().settings);
     EXPECT_EQ(SendMessageA(ITEM(IDC_COLLECTIONS), LB_GETCOUNT, 0, 0), 50);
     EXPECT_EQ(SLOT_ENTRY(GetParam().index), GetParam().label);
-    CLOSE_MAIN_WINDOW();
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SlotLabel, ::testing::ValuesIn(LABELS),
@@ -94,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Files, SlotLabel, ::testing::ValuesIn(LABELS),
 
 // --- saving -----------------------------------------------------------------
 
-TEST(Save, NewSlotCreatesTheFileWithExactlyItsSection)
+TEST_F(Save, NewSlotCreatesTheFileWithExactlyItsSection)
 {
     START_WITHOUT_FILE();
     std::string app = g_folder + "app.exe", readme = g_folder + "readme.txt";
@@ -120,7 +130,6 @@ TEST(Save, NewSlotCreatesTheFileWithExactlyItsSection)
     EXPECT_EQ(SLOT_ENTRY(2), "Release build");
     EXPECT_EQ(SELECTED_SLOT(), 2);
     EXPECT_TRUE(g_boxesSeen.empty());
-    CLOSE_MAIN_WINDOW();
 }
 
 struct NAME_CASE {
@@ -139,7 +148,7 @@ const NAME_CASE NAMES[] = {
      std::string(259, 'n')},
 };
 
-class SavedName : public ::testing::TestWithParam<NAME_CASE> {};
+class SavedName : public CollectionsTestWithParam<NAME_CASE> {};
 
 TEST_P(SavedName, IsWrittenWholeListedAsTypedAndReadBackTrimmedAndCut)
 {
@@ -159,7 +168,6 @@ TEST_P(SavedName, IsWrittenWholeListedAsTypedAndReadBackTrimmedAndCut)
     EXPECT_EQ(SLOT_ENTRY(2), c.entryAfterRestart);
     SELECT_SLOT(2);
     EXPECT_EQ(TEXT_OF(IDC_NAME), c.nameBoxAfterRestart);
-    CLOSE_MAIN_WINDOW();
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, SavedName, ::testing::ValuesIn(NAMES),
@@ -168,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Names, SavedName, ::testing::ValuesIn(NAMES),
 // A name another copy of the program or a hand edit put into the file after
 // start-up is shown when the slot is loaded, and a save writes it back; once
 // this run has saved a slot, its entry keeps the name saved.
-TEST(Save, ANameChangedOnDiskSinceStartUpIsLoadedAndSavedBack)
+TEST_F(Save, ANameChangedOnDiskSinceStartUpIsLoadedAndSavedBack)
 {
     START("[Collection 5]\r\nzvName=Five\r\n");
     EXPECT_EQ(SLOT_ENTRY(4), "Five");
@@ -191,10 +199,9 @@ TEST(Save, ANameChangedOnDiskSinceStartUpIsLoadedAndSavedBack)
     EXPECT_EQ(TEXT_OF(IDC_NAME), "Hand five");
     EXPECT_EQ(SLOT_ENTRY(5), "Collection 6");
     EXPECT_TRUE(g_boxesSeen.empty());
-    CLOSE_MAIN_WINDOW();
 }
 
-TEST(Save, UnnamedSlotShowsItsSectionNameAndSavesIt)
+TEST_F(Save, UnnamedSlotShowsItsSectionNameAndSavesIt)
 {
     START_WITHOUT_FILE();
     SELECT_SLOT(6);
@@ -203,10 +210,9 @@ TEST(Save, UnnamedSlotShowsItsSectionNameAndSavesIt)
     EXPECT_NE(SAVE_COLLECTION(6), 0);
     EXPECT_EQ(STORED("Collection 7", "zvName"), "Collection 7");
     EXPECT_EQ(STORED("Collection 7", "zvSetC"), "1");
-    CLOSE_MAIN_WINDOW();
 }
 
-TEST(Save, MillisecondsOfTheTimePickerMakeTheRoundTrip)
+TEST_F(Save, MillisecondsOfTheTimePickerMakeTheRoundTrip)
 {
     START_WITHOUT_FILE();
     SELECT_SLOT(0);
@@ -228,19 +234,14 @@ TEST(Save, MillisecondsOfTheTimePickerMakeTheRoundTrip)
     EXPECT_EQ(d.wYear, 2004);
     EXPECT_EQ(d.wMonth, 3);
     EXPECT_EQ(d.wDay, 17);
-    CLOSE_MAIN_WINDOW();
 }
 
 // Stored paths: a missing file gives no row, a value without "\" is
 // skipped, a path stored twice gives two rows, and the keys stop at the
 // first gap. The save then rewrites the keys up to that gap only.
-TEST(Save, RowsComeFromTheStoredPathsAndTheSaveRewritesTheirKeys)
+TEST_F(Save, RowsComeFromTheStoredPathsAndTheSaveRewritesTheirKeys)
 {
-    std::string folder = NEW_TEST_FOLDER();
-    std::string a = folder + "a.txt", b = folder + "b.txt";
-    WRITE_BYTES(a, "a");
-    WRITE_BYTES(b, "bb");
-    g_folder = folder;
+    std::string a = MAKE_FILE("a.txt", "a"), b = MAKE_FILE("b.txt", "bb");
     START_MAIN_WINDOW(g_folder, ("[Collection 1]\r\nF1=" + a + "\r\nF2=" + folder + "gone.txt\r\nF3=noslash\r\nF4=" + a +
                                  "\r\nF6=" + b + "\r\n").c_str());
     SELECT_SLOT(0);
@@ -256,7 +257,6 @@ TEST(Save, RowsComeFromTheStoredPathsAndTheSaveRewritesTheirKeys)
     EXPECT_EQ(STORED(S, "F3"), "(none)");
     EXPECT_EQ(STORED(S, "F4"), "(none)");
     EXPECT_EQ(STORED(S, "F6"), b);
-    CLOSE_MAIN_WINDOW();
 }
 
 // --- loading ----------------------------------------------------------------
@@ -285,7 +285,7 @@ int64_t SECONDS_OF(const SYSTEMTIME &t)
     return (int64_t)(((uint64_t)f.dwHighDateTime << 32 | f.dwLowDateTime) / 10000000);
 }
 
-class StoredTime : public ::testing::TestWithParam<TIME_CASE> {};
+class StoredTime : public CollectionsTestWithParam<TIME_CASE> {};
 
 TEST_P(StoredTime, GoesIntoBothPickers)
 {
@@ -311,7 +311,6 @@ TEST_P(StoredTime, GoesIntoBothPickers)
         EXPECT_EQ(t.wMilliseconds, c.ms);
     }
     EXPECT_EQ(g_changesPending, 0);
-    CLOSE_MAIN_WINDOW();
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, StoredTime, ::testing::ValuesIn(TIMES),
@@ -333,7 +332,7 @@ const SETC_CASE SETCS[] = {
     {"BlanksAroundZero", "zvSetC=1\r\n", "zvSetC= 0 \r\n", BST_UNCHECKED},
 };
 
-class StoredOption : public ::testing::TestWithParam<SETC_CASE> {};
+class StoredOption : public CollectionsTestWithParam<SETC_CASE> {};
 
 TEST_P(StoredOption, SetsTheCheckBoxOrLeavesIt)
 {
@@ -343,7 +342,6 @@ TEST_P(StoredOption, SetsTheCheckBoxOrLeavesIt)
     SELECT_SLOT(1);
     EXPECT_EQ(CHECK_STATE(), c.check);
     EXPECT_EQ(g_changesPending, 0);
-    CLOSE_MAIN_WINDOW();
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, StoredOption, ::testing::ValuesIn(SETCS),
@@ -387,7 +385,7 @@ void MOVE_TO(bool byArrowKey, int target)
     else SELECT_SLOT(target);
 }
 
-class Switching : public ::testing::TestWithParam<SWITCH_CASE> {};
+class Switching : public CollectionsTestWithParam<SWITCH_CASE> {};
 
 TEST_P(Switching, AsksThenSavesTheSlotOnShowOrDropsTheEditsAndShowsTheNewOne)
 {
@@ -420,13 +418,12 @@ TEST_P(Switching, AsksThenSavesTheSlotOnShowOrDropsTheEditsAndShowsTheNewOne)
     EXPECT_EQ(g_changesPending, 0);
     EXPECT_FALSE(ENABLED(IDC_SAVE));
     EXPECT_TRUE(ENABLED(IDC_COLLECTIONS));
-    CLOSE_MAIN_WINDOW();
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, Switching, ::testing::ValuesIn(SWITCHES),
                          [](const auto &info) { return std::string(info.param.name); });
 
-class FailedSaveOnSwitching : public ::testing::TestWithParam<SWITCH_CASE> {};
+class FailedSaveOnSwitching : public CollectionsTestWithParam<SWITCH_CASE> {};
 
 TEST_P(FailedSaveOnSwitching, ReportsItAndStaysOnTheSlotOnShow)
 {
@@ -462,7 +459,6 @@ TEST_P(FailedSaveOnSwitching, ReportsItAndStaysOnTheSlotOnShow)
     EXPECT_EQ(STORED("Collection 2", "zvName"), edited);
     EXPECT_EQ(g_currentCollection, c.target);
     EXPECT_EQ(TEXT_OF(IDC_NAME), c.shownName);
-    CLOSE_MAIN_WINDOW();
 }
 
 const SWITCH_CASE FAILED_SWITCHES[] = {
@@ -487,7 +483,7 @@ const RELOAD_CASE RELOADS[] = {
     {"SaveFails", true, 0, -1},
 };
 
-class ReloadOnShow : public ::testing::TestWithParam<RELOAD_CASE> {};
+class ReloadOnShow : public CollectionsTestWithParam<RELOAD_CASE> {};
 
 TEST_P(ReloadOnShow, KeepsTheSlotSelectedWithTheEditedName)
 {
@@ -512,7 +508,6 @@ TEST_P(ReloadOnShow, KeepsTheSlotSelectedWithTheEditedName)
         EXPECT_EQ(STORED("Collection 2", "zvName"), edited);
     }
     if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
-    CLOSE_MAIN_WINDOW();
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, ReloadOnShow, ::testing::ValuesIn(RELOADS),

@@ -78,14 +78,11 @@ void SET_FOCUSED(int row)
     SendMessageA(g_hFileList, LVM_SETITEMSTATE, (WPARAM)row, (LPARAM)&item);
 }
 
-class FileListView : public ::testing::Test {
+class FileListView : public MainWindowTest {
 protected:
-    std::string folder;
-    std::vector<std::string> made;   // files and folders to remove, in creation order
-
     void SetUp() override
     {
-        folder = NEW_TEST_FOLDER();
+        MainWindowTest::SetUp();
         g_setCountCalls.clear();
         g_listDestroySeen = false;
         g_procAtListDestroy = 0;
@@ -97,30 +94,24 @@ protected:
     {
         CLOSE_MAIN_WINDOW();
         UnhookWindowsHookEx(g_sendHook);
-        for (auto it = made.rbegin(); it != made.rend(); ++it) {
-            SetFileAttributesA(it->c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (!DeleteFileA(it->c_str())) RemoveDirectoryA(it->c_str());
-        }
-        DeleteFileA((folder + "zelvan.ini").c_str());
-        RemoveDirectoryA(folder.c_str());
+        MainWindowTest::TearDown();
     }
 
     std::string SUBFOLDER(const std::string &name)
     {
         std::string path = folder + name + "\\";
         EXPECT_TRUE(CreateDirectoryA(path.c_str(), nullptr)) << path;
-        made.push_back(path);
         return path;
     }
 
-    // A file of the given length (left sparse); returns its full path.
+    // A file of the given length (left sparse) in a folder of the test;
+    // returns its full path.
     std::string MAKE_FILE(const std::string &in, const std::string &name, uint64_t size = 0)
     {
         std::string path = in + name;
         HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         EXPECT_NE(h, INVALID_HANDLE_VALUE) << path;
         if (h == INVALID_HANDLE_VALUE) return path;
-        made.push_back(path);
         LARGE_INTEGER at;
         at.QuadPart = (LONGLONG)size;
         EXPECT_TRUE(SetFilePointerEx(h, at, nullptr, FILE_BEGIN));

@@ -145,7 +145,7 @@ TEST_F(InfoDialog, ShowsTheHelpTextWrappedInAReadOnlyBox)
                 SendMessageA(edit, WM_CHAR, 'x', 1);
                 GetWindowTextA(edit, buf.data(), (int)buf.size());
                 afterTyping = buf.data();
-                button = WINDOW_TEXT_OF(GetDlgItem(dlg, IDCANCEL));
+                button = WINDOW_TEXT(GetDlgItem(dlg, IDCANCEL));
                 buttonStyle = GetWindowLongPtrA(GetDlgItem(dlg, IDCANCEL), GWL_STYLE);
             }),
             POST_COMMAND(IDCANCEL)};

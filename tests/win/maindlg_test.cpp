@@ -21,12 +21,22 @@ const char QUESTION[] = "Save recent changes?";
 
 std::string g_folder;
 
+// Every test of this file: its folder is the fixture's.
+class MainDialogTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        g_folder = folder;
+    }
+};
+template <class PARAM> class MainDialogTestWithParam : public MainDialogTest, public ::testing::WithParamInterface<PARAM> {};
+
 std::string SETTINGS_FILE() { return g_folder + "zelvan.ini"; }
 
 // Slot 2 on show, nothing edited yet.
 void START_ON_SLOT_2()
 {
-    g_folder = NEW_TEST_FOLDER();
     START_MAIN_WINDOW(g_folder, SETTINGS);
     SELECT_SLOT(1);
 }
@@ -34,6 +44,12 @@ void START_ON_SLOT_2()
 void EDIT_NAME() { TYPE_TEXT(IDC_NAME, "X"); }
 
 int SELECTED_SLOT() { return (int)SendMessageA(ITEM(IDC_COLLECTIONS), LB_GETCURSEL, 0, 0); }
+
+class Closing : public MainDialogTest {};
+class EnableRules : public MainDialogTest {};
+class FailedSave : public MainDialogTest {};
+class Flag : public MainDialogTest {};
+class Labels : public MainDialogTest {};
 
 // --- the flag: what sets it -------------------------------------------------
 
@@ -52,7 +68,7 @@ const EDIT_CASE EDITS[] = {
     {"Now", [] { CLICK(IDC_NOW); }},
 };
 
-class FlagSetBy : public ::testing::TestWithParam<EDIT_CASE> {};
+class FlagSetBy : public MainDialogTestWithParam<EDIT_CASE> {};
 
 TEST_P(FlagSetBy, EditSetsFlagAndEnablesSaveAndRepeatKeepsIt)
 {
@@ -66,23 +82,21 @@ TEST_P(FlagSetBy, EditSetsFlagAndEnablesSaveAndRepeatKeepsIt)
     EXPECT_EQ(g_changesPending, -1);
     EXPECT_TRUE(ENABLED(IDC_SAVE));
     EXPECT_TRUE(g_boxesSeen.empty());
-    CLOSE_MAIN_WINDOW();
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, FlagSetBy, ::testing::ValuesIn(EDITS),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(Flag, LoadingFillsTheNameBoxWithoutSettingIt)
+TEST_F(Flag, LoadingFillsTheNameBoxWithoutSettingIt)
 {
     START_ON_SLOT_2();
     EXPECT_EQ(TEXT_OF(IDC_NAME), "Second");
     EXPECT_EQ(g_changesPending, 0);
     EXPECT_EQ(g_loading, 0);
     EXPECT_FALSE(ENABLED(IDC_SAVE));
-    CLOSE_MAIN_WINDOW();
 }
 
-TEST(Flag, SaveChangesWritesTheSelectedSlotKeepsItSelectedAndClearsTheFlag)
+TEST_F(Flag, SaveChangesWritesTheSelectedSlotKeepsItSelectedAndClearsTheFlag)
 {
     START_ON_SLOT_2();
     EDIT_NAME();
@@ -94,19 +108,16 @@ TEST(Flag, SaveChangesWritesTheSelectedSlotKeepsItSelectedAndClearsTheFlag)
     EXPECT_EQ(SLOT_ENTRY(1), name);
     EXPECT_NE(READ_BYTES(SETTINGS_FILE()).find("zvName=" + name + "\r\n"), std::string::npos);
     EXPECT_TRUE(g_boxesSeen.empty());
-    CLOSE_MAIN_WINDOW();
 }
 
-TEST(Flag, SaveChangesWithoutSelectionDoesNothing)
+TEST_F(Flag, SaveChangesWithoutSelectionDoesNothing)
 {
-    g_folder = NEW_TEST_FOLDER();
     START_MAIN_WINDOW(g_folder);
     g_changesPending = -1;
     SendMessageA(g_hDlg, WM_COMMAND, MAKEWPARAM(IDC_SAVE, BN_CLICKED), (LPARAM)ITEM(IDC_SAVE));
     PUMP();
     EXPECT_EQ(g_changesPending, -1);
     EXPECT_FALSE(FILE_EXISTS(SETTINGS_FILE()));
-    CLOSE_MAIN_WINDOW();
 }
 
 // --- closing ----------------------------------------------------------------
@@ -142,9 +153,9 @@ const CLOSE_ANSWER ANSWERS[] = {
     {"Cancel", true, IDCANCEL, false, false, -1},
 };
 
-class Closing : public ::testing::TestWithParam<std::tuple<CLOSE_ROUTE, CLOSE_ANSWER>> {};
+class ClosingWithAnswer : public MainDialogTestWithParam<std::tuple<CLOSE_ROUTE, CLOSE_ANSWER>> {};
 
-TEST_P(Closing, AsksOnlyWithChangesAndFollowsTheAnswer)
+TEST_P(ClosingWithAnswer, AsksOnlyWithChangesAndFollowsTheAnswer)
 {
     const CLOSE_ROUTE &route = std::get<0>(GetParam());
     const CLOSE_ANSWER &c = std::get<1>(GetParam());
@@ -175,17 +186,15 @@ TEST_P(Closing, AsksOnlyWithChangesAndFollowsTheAnswer)
     if (!c.closed) {
         EXPECT_EQ(SELECTED_SLOT(), 1);
     }
-    CLOSE_MAIN_WINDOW();
 }
 
-INSTANTIATE_TEST_SUITE_P(RoutesAndAnswers, Closing, ::testing::Combine(::testing::ValuesIn(ROUTES), ::testing::ValuesIn(ANSWERS)),
+INSTANTIATE_TEST_SUITE_P(RoutesAndAnswers, ClosingWithAnswer, ::testing::Combine(::testing::ValuesIn(ROUTES), ::testing::ValuesIn(ANSWERS)),
                          [](const auto &info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
 
-TEST(Closing, DestroyPutsTheListViewProcedureBack)
+TEST_F(Closing, DestroyPutsTheListViewProcedureBack)
 {
-    g_folder = NEW_TEST_FOLDER();
     START_MAIN_WINDOW(g_folder);
     // Start-up itself installed the list view's procedure and kept the old one.
     ASSERT_EQ(GetWindowLongPtrA(g_hFileList, GWLP_WNDPROC), (LONG_PTR)LISTVIEW_PROC);
@@ -193,12 +202,11 @@ TEST(Closing, DestroyPutsTheListViewProcedureBack)
     ASSERT_NE((LONG_PTR)g_oldListProc, (LONG_PTR)LISTVIEW_PROC);
     MAINDLG_PROC(g_hDlg, WM_DESTROY, 0, 0);
     EXPECT_EQ(GetWindowLongPtrA(g_hFileList, GWLP_WNDPROC), (LONG_PTR)g_oldListProc);
-    CLOSE_MAIN_WINDOW();
 }
 
 // --- a save that cannot write the settings file -------------------------------
 
-class FailedSaveOnClosing : public ::testing::TestWithParam<CLOSE_ROUTE> {};
+class FailedSaveOnClosing : public MainDialogTestWithParam<CLOSE_ROUTE> {};
 
 TEST_P(FailedSaveOnClosing, ReportsItAndKeepsTheWindowOpenWithTheEditsPending)
 {
@@ -229,13 +237,12 @@ TEST_P(FailedSaveOnClosing, ReportsItAndKeepsTheWindowOpenWithTheEditsPending)
     EXPECT_FALSE(IsWindow(g_hDlg));
     EXPECT_EQ(g_boxesSeen.size(), 3u);
     EXPECT_NE(READ_BYTES(SETTINGS_FILE()).find("zvName=" + name + "\r\n"), std::string::npos);
-    CLOSE_MAIN_WINDOW();
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, FailedSaveOnClosing, ::testing::ValuesIn(ROUTES),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(FailedSave, SaveChangesReportsItOnceAndKeepsTheEditsPending)
+TEST_F(FailedSave, SaveChangesReportsItOnceAndKeepsTheEditsPending)
 {
     START_ON_SLOT_2();
     EDIT_NAME();
@@ -264,14 +271,12 @@ TEST(FailedSave, SaveChangesReportsItOnceAndKeepsTheEditsPending)
     EXPECT_EQ(g_boxesSeen.size(), 1u);
     EXPECT_EQ(g_changesPending, 0);
     EXPECT_NE(READ_BYTES(SETTINGS_FILE()).find("zvName=" + name + "\r\n"), std::string::npos);
-    CLOSE_MAIN_WINDOW();
 }
 
 // A settings file that is there but cannot be read is not replaced by one
 // that holds only the collection on show.
-TEST(FailedSave, UnreadableSettingsFileIsNotOverwritten)
+TEST_F(FailedSave, UnreadableSettingsFileIsNotOverwritten)
 {
-    g_folder = NEW_TEST_FOLDER();
     START_MAIN_WINDOW(g_folder);
     SELECT_SLOT(2);
     // A folder in the place of the file: it exists, and reading it fails.
@@ -279,7 +284,6 @@ TEST(FailedSave, UnreadableSettingsFileIsNotOverwritten)
     EXPECT_EQ(SAVE_COLLECTION(2), 0);
     EXPECT_EQ(GetFileAttributesA(g_settingsPath), (DWORD)FILE_ATTRIBUTE_DIRECTORY);
     RemoveDirectoryA(g_settingsPath);
-    CLOSE_MAIN_WINDOW();
 }
 
 // --- Today and Now ----------------------------------------------------------
@@ -295,7 +299,7 @@ const NOW_CASE NOW_CASES[] = {
     {"Now", IDC_NOW, IDC_TIME, IDC_DATE},
 };
 
-class CurrentTime : public ::testing::TestWithParam<NOW_CASE> {};
+class CurrentTime : public MainDialogTestWithParam<NOW_CASE> {};
 
 int64_t SECONDS_OF(const SYSTEMTIME &t)
 {
@@ -327,7 +331,6 @@ TEST_P(CurrentTime, ChangesOnlyItsPickerAndSetsTheFlagEvenWithoutAChange)
     CLICK(c.button);
     EXPECT_EQ(g_changesPending, -1);
     EXPECT_TRUE(ENABLED(IDC_SAVE));
-    CLOSE_MAIN_WINDOW();
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, CurrentTime, ::testing::ValuesIn(NOW_CASES),
@@ -351,12 +354,11 @@ const SUMMARY_CASE SUMMARIES[] = {
     {"OneEmptyFile", {0}, "Files in collection: 1 file(s), with a total size of 0 bytes"},
 };
 
-class Summary : public ::testing::TestWithParam<SUMMARY_CASE> {};
+class Summary : public MainDialogTestWithParam<SUMMARY_CASE> {};
 
 TEST_P(Summary, SelectedSlotEnablesItsControlsAndShowsCountAndTotal)
 {
     const SUMMARY_CASE &c = GetParam();
-    g_folder = NEW_TEST_FOLDER();
     std::string settings = "[Collection 4]\r\n";
     for (size_t i = 0; i < c.sizes.size(); i++) {
         std::string path = g_folder + "f" + std::to_string(i) + ".bin";
@@ -375,15 +377,13 @@ TEST_P(Summary, SelectedSlotEnablesItsControlsAndShowsCountAndTotal)
     EXPECT_TRUE(ENABLED(IDC_COLLECTIONS));
     EXPECT_TRUE(ENABLED(IDC_INFO));
     EXPECT_TRUE(ENABLED(IDCANCEL));
-    CLOSE_MAIN_WINDOW();
 }
 
 INSTANTIATE_TEST_SUITE_P(Collections, Summary, ::testing::ValuesIn(SUMMARIES),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(EnableRules, WithoutSelectionAddStaysOffAndTheSummaryKeepsItsText)
+TEST_F(EnableRules, WithoutSelectionAddStaysOffAndTheSummaryKeepsItsText)
 {
-    g_folder = NEW_TEST_FOLDER();
     START_MAIN_WINDOW(g_folder);
     g_changesPending = -1;
     UPDATE_CONTROLS();
@@ -392,12 +392,10 @@ TEST(EnableRules, WithoutSelectionAddStaysOffAndTheSummaryKeepsItsText)
     EXPECT_TRUE(ENABLED(IDC_SAVE));
     EXPECT_EQ(TEXT_OF(IDC_SUMMARY), "Files in collection:");
     g_changesPending = 0;
-    CLOSE_MAIN_WINDOW();
 }
 
-TEST(EnableRules, RemoveFollowsTheRowSelectionAtTheNextClick)
+TEST_F(EnableRules, RemoveFollowsTheRowSelectionAtTheNextClick)
 {
-    g_folder = NEW_TEST_FOLDER();
     std::string path = g_folder + "one.txt";
     WRITE_BYTES(path, "1");
     START_MAIN_WINDOW(g_folder, ("[Collection 1]\r\nF1=" + path + "\r\n").c_str());
@@ -410,10 +408,9 @@ TEST(EnableRules, RemoveFollowsTheRowSelectionAtTheNextClick)
     SELECT_ROWS({});
     NOTIFY_LIST(NM_CLICK);
     EXPECT_FALSE(ENABLED(IDC_REMOVE));
-    CLOSE_MAIN_WINDOW();
 }
 
-TEST(EnableRules, SavingMovesTheFocusOffTheButtonItDisables)
+TEST_F(EnableRules, SavingMovesTheFocusOffTheButtonItDisables)
 {
     START_ON_SLOT_2();
     EDIT_NAME();
@@ -422,12 +419,11 @@ TEST(EnableRules, SavingMovesTheFocusOffTheButtonItDisables)
     EXPECT_FALSE(ENABLED(IDC_SAVE));
     EXPECT_NE(GetFocus(), ITEM(IDC_SAVE));
     EXPECT_TRUE(IsWindowEnabled(GetFocus()));
-    CLOSE_MAIN_WINDOW();
 }
 
 // --- the labels and the forwarded system messages -----------------------------
 
-TEST(Labels, ClickOnALabelFocusesItsControl)
+TEST_F(Labels, ClickOnALabelFocusesItsControl)
 {
     START_ON_SLOT_2();
     const struct { int label, control; } LABELS[] = {
@@ -437,7 +433,6 @@ TEST(Labels, ClickOnALabelFocusesItsControl)
         SendMessageA(g_hDlg, WM_COMMAND, MAKEWPARAM(l.label, STN_CLICKED), (LPARAM)ITEM(l.label));
         EXPECT_EQ(GetFocus(), ITEM(l.control)) << l.label;
     }
-    CLOSE_MAIN_WINDOW();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "dialogs_support.h"
+#include "harness.h"
 #include <memory>
 
 namespace {
@@ -100,20 +101,13 @@ void CALLBACK TICK(HWND, UINT, UINT_PTR, DWORD)
 BOOL CALLBACK MATCH_TITLE(HWND w, LPARAM lp)
 {
     auto *want = (std::pair<const std::string *, HWND> *)lp;
-    if (IsWindowVisible(w) && WINDOW_TEXT_OF(w) == *want->first) { want->second = w; return FALSE; }
+    if (IsWindowVisible(w) && WINDOW_TEXT(w) == *want->first) { want->second = w; return FALSE; }
     return TRUE;
 }
 
 HWND TARGET(HWND dlg, int id) { return id ? GetDlgItem(dlg, id) : GetFocus(); }
 
 } // namespace
-
-std::string WINDOW_TEXT_OF(HWND w)
-{
-    char buf[4096] = "";
-    GetWindowTextA(w, buf, sizeof buf);
-    return buf;
-}
 
 HWND FIND_THREAD_WINDOW(const std::string &title)
 {

@@ -40,4 +40,3 @@ DIALOG_STEP WAIT_TICKS(int n);                              // lets n ticks pass
 
 // The visible top-level window of this thread with this caption, or 0.
 HWND FIND_THREAD_WINDOW(const std::string &title);
-std::string WINDOW_TEXT_OF(HWND w);

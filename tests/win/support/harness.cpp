@@ -331,3 +331,41 @@ std::string SAVE_FAILURE_TEXT()
 {
     return std::string("The changes were not saved: the settings file ") + g_settingsPath + " could not be written.";
 }
+
+void REMOVE_TREE(const std::string &folder)
+{
+    std::string base = folder;
+    if (!base.empty() && base.back() != '\\') base += '\\';
+    WIN32_FIND_DATAA f;
+    HANDLE h = FindFirstFileA((base + "*").c_str(), &f);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = f.cFileName, path = base + name;
+            if (name == "." || name == "..") continue;
+            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) REMOVE_TREE(path);
+            else DeleteFileA(path.c_str());
+        } while (FindNextFileA(h, &f));
+        FindClose(h);
+    }
+    RemoveDirectoryA(base.c_str());
+}
+
+void MainWindowTest::SetUp() { folder = NEW_TEST_FOLDER(); }
+
+void MainWindowTest::TearDown()
+{
+    CLOSE_MAIN_WINDOW();
+    // The folder must not stay the current directory, or it cannot go.
+    char temp[MAX_PATH] = "";
+    GetTempPathA(sizeof temp, temp);
+    SetCurrentDirectoryA(temp);
+    REMOVE_TREE(folder);
+}
+
+std::string MainWindowTest::MAKE_FILE(const std::string &name, const std::string &bytes)
+{
+    std::string path = folder + name;
+    WRITE_BYTES(path, bytes);
+    return path;
+}

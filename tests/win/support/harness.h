@@ -68,3 +68,17 @@ HANDLE HOLD_SETTINGS_FILE();
 // The text of the box that says a save failed.
 std::string SAVE_FAILURE_TEXT();
 SYSTEMTIME MAKE_TIME(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0);
+
+// One test of the main window: a fresh folder at set-up; at tear-down,
+// however the test ended (a failed ASSERT included), the window closed and
+// the folder removed with everything the test put in it.
+class MainWindowTest : public ::testing::Test {
+protected:
+    std::string folder;
+    void SetUp() override;
+    void TearDown() override;
+    // A file folder + name holding bytes; returns its full path.
+    std::string MAKE_FILE(const std::string &name, const std::string &bytes = "");
+};
+// Removes a folder and everything in it.
+void REMOVE_TREE(const std::string &folder);
