@@ -613,7 +613,7 @@ std::string INI_VALUE_UTF8(const INI_FILE &ini, const char *section, const char 
     if (ini.sections.empty()) return std::string();
     size_t line = FIND_KEY(ini, FIND_SECTION(ini, section), key);
     if (line == INI_NONE) return std::string();
-    LINE_PARTS p = SPLIT_LINE(ini.lines[line].text);
+    LINE_PARTS p = SPLIT_LINE(TEXT_OF(ini, ini.lines[line]));
     if (p.kind != LINE_KEY) return std::string();
     string_view v = p.value;
     if (IS_QUOTED(v)) v = v.substr(1, v.size() - 2);
