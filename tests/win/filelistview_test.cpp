@@ -104,20 +104,9 @@ protected:
         return path;
     }
 
-    // A file of the given length (left sparse) in a folder of the test;
-    // returns its full path.
     std::string MAKE_FILE(const std::string &in, const std::string &name, uint64_t size = 0)
     {
-        std::string path = in + name;
-        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        EXPECT_NE(h, INVALID_HANDLE_VALUE) << path;
-        if (h == INVALID_HANDLE_VALUE) return path;
-        LARGE_INTEGER at;
-        at.QuadPart = (LONGLONG)size;
-        EXPECT_TRUE(SetFilePointerEx(h, at, nullptr, FILE_BEGIN));
-        EXPECT_TRUE(SetEndOfFile(h));
-        CloseHandle(h);
-        return path;
+        return MAKE_SIZED_FILE(in + name, size);
     }
 
     // Collection 1 lists the given paths; the window starts and shows it.

@@ -1,6 +1,7 @@
 // Rows built from real directory entries in a scratch folder: the name as the
 // entry spells it, sizes past 32 bits, attribute letters, the modified text in
 // the zone rules of the file's own date, and the searches that find nothing.
+#include "harness.h"
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -14,7 +15,6 @@ namespace {
 class FileRowTest : public ::testing::Test {
 protected:
     std::string dir;   // ends in "\"
-    std::vector<std::string> made;
 
     void SetUp() override
     {
@@ -28,46 +28,16 @@ protected:
 
     void TearDown() override
     {
-        for (auto it = made.rbegin(); it != made.rend(); ++it) {
-            DWORD a = GetFileAttributesA(it->c_str());
-            if (a == INVALID_FILE_ATTRIBUTES)
-                continue;
-            SetFileAttributesA(it->c_str(), (a & FILE_ATTRIBUTE_DIRECTORY) ? 0
-                                                                          : FILE_ATTRIBUTE_NORMAL);
-            if (a & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveDirectoryA(it->c_str());
-            else
-                DeleteFileA(it->c_str());
-        }
-        RemoveDirectoryA(dir.c_str());
+        REMOVE_TREE(dir);
         RESET_FILE_LIST();
     }
 
-    std::string MAKE_FILE(const std::string &name, uint64_t size = 0)
-    {
-        std::string path = dir + name;
-        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, NULL);
-        EXPECT_NE(h, INVALID_HANDLE_VALUE) << path;
-        if (h == INVALID_HANDLE_VALUE)
-            return path;
-        made.push_back(path);
-        if (size) {
-            // The file is left sparse: only its length is set.
-            LARGE_INTEGER at;
-            at.QuadPart = (LONGLONG)size;
-            EXPECT_TRUE(SetFilePointerEx(h, at, NULL, FILE_BEGIN));
-            EXPECT_TRUE(SetEndOfFile(h));
-        }
-        CloseHandle(h);
-        return path;
-    }
+    std::string MAKE_FILE(const std::string &name, uint64_t size = 0) { return MAKE_SIZED_FILE(dir + name, size); }
 
     std::string MAKE_FOLDER(const std::string &name)
     {
         std::string path = dir + name;
         EXPECT_TRUE(CreateDirectoryA(path.c_str(), NULL)) << path;
-        made.push_back(path);
         return path;
     }
 

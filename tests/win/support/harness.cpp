@@ -369,3 +369,18 @@ std::string MainWindowTest::MAKE_FILE(const std::string &name, const std::string
     WRITE_BYTES(path, bytes);
     return path;
 }
+
+std::string MAKE_SIZED_FILE(const std::string &path, uint64_t size)
+{
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE) << path;
+    if (h == INVALID_HANDLE_VALUE) return path;
+    if (size) {
+        LARGE_INTEGER at;
+        at.QuadPart = (LONGLONG)size;
+        EXPECT_TRUE(SetFilePointerEx(h, at, nullptr, FILE_BEGIN));
+        EXPECT_TRUE(SetEndOfFile(h));
+    }
+    CloseHandle(h);
+    return path;
+}

@@ -82,3 +82,5 @@ protected:
 };
 // Removes a folder and everything in it.
 void REMOVE_TREE(const std::string &folder);
+// A new file of the given length (left sparse); returns its path.
+std::string MAKE_SIZED_FILE(const std::string &path, uint64_t size = 0);
