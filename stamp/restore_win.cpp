@@ -76,8 +76,8 @@ std::string DAMAGE_TEXT(const RESTORE_DAMAGE &d)
 
 bool TWO_SECOND_TIMES(const std::string &path)
 {
-    char root[MAX_PATH] = "", system[MAX_PATH] = "";
-    if (!GetVolumePathNameA(path.c_str(), root, MAX_PATH)) return false;
+    char root[TEXT_BYTES] = "", system[MAX_PATH] = "";
+    if (!GetVolumePathNameA(path.c_str(), root, sizeof root)) return false;
     if (!GetVolumeInformationA(root, nullptr, 0, nullptr, nullptr, nullptr, system, MAX_PATH)) return false;
     // FAT12, FAT16 and FAT32 keep last-write times in 2-second steps; exFAT
     // and the rest keep finer ones.
