@@ -134,9 +134,50 @@ bool WRITE_INTO(const WPATH &path, const std::string &text)
     return ok;
 }
 
-// Removes what saves killed half-way left beside the file: temporaries
-// and kept originals of any process. Only called while holding the lock,
-// so no live save of a copy of the program owns them.
+bool READ_WHOLE(const WPATH &path, std::string &bytes)
+{
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    char buf[65536];
+    DWORD got = 0;
+    BOOL ok;
+    while ((ok = ReadFile(h, buf, sizeof buf, &got, nullptr)) && got > 0) bytes.append(buf, got);
+    CloseHandle(h);
+    return ok != 0;
+}
+
+bool SAME_FILE(const WPATH &a, const WPATH &b)
+{
+    BY_HANDLE_FILE_INFORMATION fa, fb;
+    for (int k = 0; k < 2; k++) {
+        HANDLE h = CreateFileW((k ? b : a).c_str(), FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        BOOL ok = GetFileInformationByHandle(h, k ? &fb : &fa);
+        CloseHandle(h);
+        if (!ok) return false;
+    }
+    return fa.dwVolumeSerialNumber == fb.dwVolumeSerialNumber && fa.nFileIndexHigh == fb.nFileIndexHigh &&
+           fa.nFileIndexLow == fb.nFileIndexLow;
+}
+
+// A second name of the original file object left by a save killed after the
+// new text took the file's name: the original (with the file's links and
+// permissions) takes the complete text now under the name, and the name back.
+void TAKE_BACK(const WPATH &old, const WPATH &target)
+{
+    std::string text;
+    if (!SAME_FILE(old, target) && READ_WHOLE(target, text) && WRITE_INTO(old, text) && MOVE_INTO_PLACE(old, target))
+        return;
+    SetFileAttributesW(old.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(old.c_str());
+}
+
+// Removes what saves killed half-way left beside the file: temporaries of
+// any process, and second names of the original file object (which first
+// take back the file's name). Only called while holding the lock, so no
+// live save of a copy of the program owns them.
 void SWEEP_LEFTOVERS(const WPATH &target)
 {
     size_t slash = target.rfind(L'\\');
@@ -150,6 +191,10 @@ void SWEEP_LEFTOVERS(const WPATH &target)
             WPATH name = found.cFileName, rest = name.substr(std::min(name.size(), base.size() + 5));
             bool ours = name.size() > base.size() + 5 && rest.find_first_not_of(L"0123456789") == WPATH::npos;
             if (!ours || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+            if (kind[2] == L'o' && GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+                TAKE_BACK(folder + name, target);
+                continue;
+            }
             SetFileAttributesW((folder + name).c_str(), FILE_ATTRIBUTE_NORMAL);
             DeleteFileW((folder + name).c_str());
         } while (FindNextFileW(h, &found));
