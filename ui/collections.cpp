@@ -159,6 +159,7 @@ void REBUILD_FILE_ROWS(const std::vector<std::string> &folders, const std::vecto
 {
     RESET_FILE_LIST();
     ADD_FILE_ROWS(folders, names);
+    CLEAR_SELECTION();
     REFRESH_FILE_LIST(g_fileCount > 0 ? LVSICF_NOINVALIDATEALL : 0);
     UPDATE_CONTROLS();
 }

@@ -75,12 +75,16 @@ void SET_STATE(int32_t index, UINT state, UINT mask)
     SendMessageA(g_hFileList, LVM_SETITEMSTATE, (WPARAM)index, (LPARAM)&item);
 }
 
+} // namespace
+
 // Nothing selected or focused; index -1 reaches every row.
 void CLEAR_SELECTION()
 {
     SET_STATE(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     SendMessageA(g_hFileList, LVM_SETSELECTIONMARK, 0, -1);
 }
+
+namespace {
 
 std::vector<char> SELECTION_MARKS()
 {

@@ -95,6 +95,9 @@ int32_t SELECTED_COUNT(HWND list);
 UINT ITEM_STATE(HWND list, int32_t index, UINT mask);
 // Item count set, list invalidated without erasing and repainted at once.
 void REFRESH_FILE_LIST(DWORD flags);
+// No row selected or focused: rows built anew are other files than the
+// rows the selection named.
+void CLEAR_SELECTION();
 
 /* lostnames.cpp: names the code page cannot hold (a system without UTF-8 for the program) */
 struct SLOT_RECORD;

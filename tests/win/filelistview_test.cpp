@@ -337,6 +337,21 @@ TEST_F(FileListView, SelectionAndFocusFollowTheirFilesThroughEverySort)
     EXPECT_EQ(SHOWN_NAMES(), (std::vector<std::string>{"f.txt", "e.txt", "a.txt"}));
 }
 
+TEST_F(FileListView, AnotherCollectionShowsWithNothingSelected)
+{
+    std::string a = MAKE_FILE(folder, "a.txt"), b = MAKE_FILE(folder, "b.txt"), c = MAKE_FILE(folder, "c.txt");
+    START_MAIN_WINDOW(folder, ("[Collection 1]\r\nF1=" + a + "\r\nF2=" + b + "\r\n[Collection 2]\r\nF1=" + c +
+                               "\r\nF2=" + a + "\r\n").c_str());
+    SELECT_SLOT(0);
+    SELECT_ROWS({1});   // b.txt
+    NOTIFY_LIST(NM_CLICK, 1, 0);
+    ASSERT_TRUE(ENABLED(IDC_REMOVE));
+    SELECT_SLOT(1);
+    EXPECT_EQ(SHOWN_NAMES(), (std::vector<std::string>{"c.txt", "a.txt"}));
+    EXPECT_TRUE(SELECTED_ROWS().empty());
+    EXPECT_FALSE(ENABLED(IDC_REMOVE));
+}
+
 TEST_F(FileListView, AfterARemovalNothingIsSelectedAndASecondDeleteRemovesNothing)
 {
     SHOW_FILES({"f1.txt", "f2.txt", "f3.txt", "f4.txt", "f5.txt", "f6.txt"});
