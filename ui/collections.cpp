@@ -136,8 +136,9 @@ int32_t LOAD_COLLECTION(int32_t index)
     }
     g_loading = 1;
     const INI_FILE *ini;
-    INI_CURRENT(g_settingsPath, ini);
-    REFRESH_ENTRY(*ini, index < 0 ? 0 : index);
+    // Only a file that was read says what a slot's name is now: one that
+    // is gone or cannot be read for the moment leaves the entry as it is.
+    if (INI_CURRENT(g_settingsPath, ini) == 1) REFRESH_ENTRY(*ini, index < 0 ? 0 : index);
     SetWindowTextA(ITEM(IDC_NAME), SELECTED_ENTRY_TEXT().c_str());
 
     SLOT_RECORD rec;

@@ -198,6 +198,17 @@ TEST_F(Save, ANameChangedOnDiskSinceStartUpIsLoadedAndSavedBack)
     SELECT_SLOT(4);
     EXPECT_EQ(TEXT_OF(IDC_NAME), "Hand five");
     EXPECT_EQ(SLOT_ENTRY(5), "Collection 6");
+
+    // A file that cannot be read for the moment leaves the entries as they are.
+    WRITE_BYTES(SETTINGS_FILE(), "[Collection 7]\r\nzvName=Other seven\r\n");
+    HANDLE held = CreateFileA(g_settingsPath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    SELECT_SLOT(6);
+    EXPECT_EQ(TEXT_OF(IDC_NAME), "Seven");
+    CloseHandle(held);
+    SELECT_SLOT(4);
+    SELECT_SLOT(6);
+    EXPECT_EQ(TEXT_OF(IDC_NAME), "Other seven");
     EXPECT_TRUE(g_boxesSeen.empty());
 }
 
