@@ -664,9 +664,15 @@ protected:
         RemoveDirectoryA(many.c_str());
     }
 
-    // Every one of the n files, once, in the folder picked, and nothing said.
-    void EXPECT_ALL_ADDED(int n)
+    // n files made, picked by the steps: every one added once, from the
+    // folder picked, and nothing said.
+    void ADD_ALL(int n, const std::vector<DIALOG_STEP> &steps)
     {
+        MAKE_MANY(n);
+        if (HasFatalFailure()) return;
+        DRIVE_RESULT r = DRIVE_MODAL(OPEN_TITLE, steps, [] { ADD_FILES(g_hDlg); }, 110000);
+        PUMP();
+        ASSERT_FALSE(r.timedOut) << r.stepsDone << " steps";
         ASSERT_EQ(g_fileCount, n);
         std::vector<std::string> names = FIELDS(1), expected;
         for (int i = 0; i < n; i++) expected.push_back(LONG_NAME(i));
@@ -681,29 +687,17 @@ protected:
 
 TEST_F(LargeSelection, SevenHundredFilesSelectedInTheDialogAreAllAdded)
 {
-    MAKE_MANY(700);
-    DRIVE_RESULT r = DRIVE_MODAL(OPEN_TITLE, SELECT_ALL_LISTED_THEN_OPEN(700), [] { ADD_FILES(g_hDlg); }, 110000);
-    PUMP();
-    ASSERT_FALSE(r.timedOut) << r.stepsDone << " steps";
-    EXPECT_ALL_ADDED(700);
+    ADD_ALL(700, SELECT_ALL_LISTED_THEN_OPEN(700));
 }
 
 TEST_F(LargeSelection, TenThousandFilesPastedIntoTheFileNameBoxAreAllAdded)
 {
-    MAKE_MANY(10000);
-    DRIVE_RESULT r = DRIVE_MODAL(OPEN_TITLE, PASTE_NAMES_THEN_OPEN(10000), [] { ADD_FILES(g_hDlg); }, 110000);
-    PUMP();
-    ASSERT_FALSE(r.timedOut) << r.stepsDone << " steps";
-    EXPECT_ALL_ADDED(10000);
+    ADD_ALL(10000, PASTE_NAMES_THEN_OPEN(10000));
 }
 
 TEST_F(LargeSelection, SevenHundredPastedNamesAreAllAdded)
 {
-    MAKE_MANY(700);
-    DRIVE_RESULT r = DRIVE_MODAL(OPEN_TITLE, PASTE_NAMES_THEN_OPEN(700), [] { ADD_FILES(g_hDlg); }, 60000);
-    PUMP();
-    ASSERT_FALSE(r.timedOut) << r.stepsDone << " steps";
-    EXPECT_ALL_ADDED(700);
+    ADD_ALL(700, PASTE_NAMES_THEN_OPEN(700));
 }
 
 // --- the platform ------------------------------------------------------------

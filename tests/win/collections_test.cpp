@@ -11,29 +11,16 @@
 
 namespace {
 
-std::string g_folder;
-
-// Every test of this file: its folder is the fixture's.
-class CollectionsTest : public MainWindowTest {
-protected:
-    void SetUp() override
-    {
-        MainWindowTest::SetUp();
-        g_folder = folder;
-    }
-};
-template <class PARAM> class CollectionsTestWithParam : public CollectionsTest, public ::testing::WithParamInterface<PARAM> {};
-
-std::string SETTINGS_FILE() { return g_folder + "zelvan.ini"; }
+std::string SETTINGS_FILE() { return g_testFolder + "zelvan.ini"; }
 
 void START(const std::string &settings)
 {
-    START_MAIN_WINDOW(g_folder, settings.c_str());
+    START_MAIN_WINDOW(g_testFolder, settings.c_str());
 }
 
 void START_WITHOUT_FILE()
 {
-    START_MAIN_WINDOW(g_folder);
+    START_MAIN_WINDOW(g_testFolder);
 }
 
 // A key of the settings file on disk as a read gives it; "(none)" when absent.
@@ -57,8 +44,8 @@ void REPLACE_NAME(const std::string &name)
 
 const char QUESTION[] = "Save recent changes?";
 
-class Save : public CollectionsTest {};
-class SlotLabels : public CollectionsTest {};
+class Save : public MainWindowTest {};
+class SlotLabels : public MainWindowTest {};
 
 // --- the slot labels ----------------------------------------------------------
 
@@ -90,7 +77,7 @@ const LABEL_CASE LABELS[] = {
     {"Collection51Ignored", "[Collection 51]\r\nzvName=Extra\r\n[Collection 50]\r\nzvName=Last\r\n", 49, "Last"},
 };
 
-class SlotLabel : public CollectionsTestWithParam<LABEL_CASE> {};
+class SlotLabel : public MainWindowTestWithParam<LABEL_CASE> {};
 
 TEST_P(SlotLabel, ListsTheTrimmedNameOrTheSectionName)
 {
@@ -107,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Files, SlotLabel, ::testing::ValuesIn(LABELS),
 TEST_F(Save, NewSlotCreatesTheFileWithExactlyItsSection)
 {
     START_WITHOUT_FILE();
-    std::string app = g_folder + "app.exe", readme = g_folder + "readme.txt";
+    std::string app = g_testFolder + "app.exe", readme = g_testFolder + "readme.txt";
     WRITE_BYTES(app, "MZ");
     WRITE_BYTES(readme, "read me");
     SELECT_SLOT(2);
@@ -115,8 +102,8 @@ TEST_F(Save, NewSlotCreatesTheFileWithExactlyItsSection)
     SET_PICKER(IDC_DATE, MAKE_TIME(2004, 3, 17));
     SET_PICKER(IDC_TIME, MAKE_TIME(2004, 3, 17, 5, 20));
     // As Add files does: rows appended, the edit pending.
-    ADD_FILE_ROW(g_folder, "app.exe");
-    ADD_FILE_ROW(g_folder, "readme.txt");
+    ADD_FILE_ROW(g_testFolder, "app.exe");
+    ADD_FILE_ROW(g_testFolder, "readme.txt");
     ASSERT_EQ(g_fileCount, 2);
     CLICK(IDC_SAVE);
 
@@ -148,7 +135,7 @@ const NAME_CASE NAMES[] = {
      std::string(259, 'n')},
 };
 
-class SavedName : public CollectionsTestWithParam<NAME_CASE> {};
+class SavedName : public MainWindowTestWithParam<NAME_CASE> {};
 
 TEST_P(SavedName, IsWrittenWholeListedAsTypedAndReadBackTrimmedAndCut)
 {
@@ -164,7 +151,7 @@ TEST_P(SavedName, IsWrittenWholeListedAsTypedAndReadBackTrimmedAndCut)
     EXPECT_EQ(TEXT_OF(IDC_NAME), c.entryNow.substr(0, 259));
     CLOSE_MAIN_WINDOW();
 
-    START_MAIN_WINDOW(g_folder);
+    START_MAIN_WINDOW(g_testFolder);
     EXPECT_EQ(SLOT_ENTRY(2), c.entryAfterRestart);
     SELECT_SLOT(2);
     EXPECT_EQ(TEXT_OF(IDC_NAME), c.nameBoxAfterRestart);
@@ -234,7 +221,7 @@ TEST_F(Save, MillisecondsOfTheTimePickerMakeTheRoundTrip)
     EXPECT_EQ(STORED("Collection 1", "zvTime"), "14 30 5 250");
     CLOSE_MAIN_WINDOW();
 
-    START_MAIN_WINDOW(g_folder);
+    START_MAIN_WINDOW(g_testFolder);
     SELECT_SLOT(0);
     SYSTEMTIME t = PICKER(IDC_TIME);
     EXPECT_EQ(t.wHour, 14);
@@ -253,7 +240,7 @@ TEST_F(Save, MillisecondsOfTheTimePickerMakeTheRoundTrip)
 TEST_F(Save, RowsComeFromTheStoredPathsAndTheSaveRewritesTheirKeys)
 {
     std::string a = MAKE_FILE("a.txt", "a"), b = MAKE_FILE("b.txt", "bb");
-    START_MAIN_WINDOW(g_folder, ("[Collection 1]\r\nF1=" + a + "\r\nF2=" + folder + "gone.txt\r\nF3=noslash\r\nF4=" + a +
+    START_MAIN_WINDOW(g_testFolder, ("[Collection 1]\r\nF1=" + a + "\r\nF2=" + folder + "gone.txt\r\nF3=noslash\r\nF4=" + a +
                                  "\r\nF6=" + b + "\r\n").c_str());
     SELECT_SLOT(0);
     ASSERT_EQ(g_fileCount, 2);
@@ -296,7 +283,7 @@ int64_t SECONDS_OF(const SYSTEMTIME &t)
     return (int64_t)(((uint64_t)f.dwHighDateTime << 32 | f.dwLowDateTime) / 10000000);
 }
 
-class StoredTime : public CollectionsTestWithParam<TIME_CASE> {};
+class StoredTime : public MainWindowTestWithParam<TIME_CASE> {};
 
 TEST_P(StoredTime, GoesIntoBothPickers)
 {
@@ -343,7 +330,7 @@ const SETC_CASE SETCS[] = {
     {"BlanksAroundZero", "zvSetC=1\r\n", "zvSetC= 0 \r\n", BST_UNCHECKED},
 };
 
-class StoredOption : public CollectionsTestWithParam<SETC_CASE> {};
+class StoredOption : public MainWindowTestWithParam<SETC_CASE> {};
 
 TEST_P(StoredOption, SetsTheCheckBoxOrLeavesIt)
 {
@@ -396,7 +383,7 @@ void MOVE_TO(bool byArrowKey, int target)
     else SELECT_SLOT(target);
 }
 
-class Switching : public CollectionsTestWithParam<SWITCH_CASE> {};
+class Switching : public MainWindowTestWithParam<SWITCH_CASE> {};
 
 TEST_P(Switching, AsksThenSavesTheSlotOnShowOrDropsTheEditsAndShowsTheNewOne)
 {
@@ -434,7 +421,7 @@ TEST_P(Switching, AsksThenSavesTheSlotOnShowOrDropsTheEditsAndShowsTheNewOne)
 INSTANTIATE_TEST_SUITE_P(Answers, Switching, ::testing::ValuesIn(SWITCHES),
                          [](const auto &info) { return std::string(info.param.name); });
 
-class FailedSaveOnSwitching : public CollectionsTestWithParam<SWITCH_CASE> {};
+class FailedSaveOnSwitching : public MainWindowTestWithParam<SWITCH_CASE> {};
 
 TEST_P(FailedSaveOnSwitching, ReportsItAndStaysOnTheSlotOnShow)
 {
@@ -494,7 +481,7 @@ const RELOAD_CASE RELOADS[] = {
     {"SaveFails", true, 0, -1},
 };
 
-class ReloadOnShow : public CollectionsTestWithParam<RELOAD_CASE> {};
+class ReloadOnShow : public MainWindowTestWithParam<RELOAD_CASE> {};
 
 TEST_P(ReloadOnShow, KeepsTheSlotSelectedWithTheEditedName)
 {

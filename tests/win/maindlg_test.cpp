@@ -19,25 +19,12 @@ const char SETTINGS[] =
 
 const char QUESTION[] = "Save recent changes?";
 
-std::string g_folder;
-
-// Every test of this file: its folder is the fixture's.
-class MainDialogTest : public MainWindowTest {
-protected:
-    void SetUp() override
-    {
-        MainWindowTest::SetUp();
-        g_folder = folder;
-    }
-};
-template <class PARAM> class MainDialogTestWithParam : public MainDialogTest, public ::testing::WithParamInterface<PARAM> {};
-
-std::string SETTINGS_FILE() { return g_folder + "zelvan.ini"; }
+std::string SETTINGS_FILE() { return g_testFolder + "zelvan.ini"; }
 
 // Slot 2 on show, nothing edited yet.
 void START_ON_SLOT_2()
 {
-    START_MAIN_WINDOW(g_folder, SETTINGS);
+    START_MAIN_WINDOW(g_testFolder, SETTINGS);
     SELECT_SLOT(1);
 }
 
@@ -45,11 +32,11 @@ void EDIT_NAME() { TYPE_TEXT(IDC_NAME, "X"); }
 
 int SELECTED_SLOT() { return (int)SendMessageA(ITEM(IDC_COLLECTIONS), LB_GETCURSEL, 0, 0); }
 
-class Closing : public MainDialogTest {};
-class EnableRules : public MainDialogTest {};
-class FailedSave : public MainDialogTest {};
-class Flag : public MainDialogTest {};
-class Labels : public MainDialogTest {};
+class Closing : public MainWindowTest {};
+class EnableRules : public MainWindowTest {};
+class FailedSave : public MainWindowTest {};
+class Flag : public MainWindowTest {};
+class Labels : public MainWindowTest {};
 
 // --- the flag: what sets it -------------------------------------------------
 
@@ -68,7 +55,7 @@ const EDIT_CASE EDITS[] = {
     {"Now", [] { CLICK(IDC_NOW); }},
 };
 
-class FlagSetBy : public MainDialogTestWithParam<EDIT_CASE> {};
+class FlagSetBy : public MainWindowTestWithParam<EDIT_CASE> {};
 
 TEST_P(FlagSetBy, EditSetsFlagAndEnablesSaveAndRepeatKeepsIt)
 {
@@ -112,7 +99,7 @@ TEST_F(Flag, SaveChangesWritesTheSelectedSlotKeepsItSelectedAndClearsTheFlag)
 
 TEST_F(Flag, SaveChangesWithoutSelectionDoesNothing)
 {
-    START_MAIN_WINDOW(g_folder);
+    START_MAIN_WINDOW(g_testFolder);
     g_changesPending = -1;
     SendMessageA(g_hDlg, WM_COMMAND, MAKEWPARAM(IDC_SAVE, BN_CLICKED), (LPARAM)ITEM(IDC_SAVE));
     PUMP();
@@ -153,7 +140,7 @@ const CLOSE_ANSWER ANSWERS[] = {
     {"Cancel", true, IDCANCEL, false, false, -1},
 };
 
-class ClosingWithAnswer : public MainDialogTestWithParam<std::tuple<CLOSE_ROUTE, CLOSE_ANSWER>> {};
+class ClosingWithAnswer : public MainWindowTestWithParam<std::tuple<CLOSE_ROUTE, CLOSE_ANSWER>> {};
 
 TEST_P(ClosingWithAnswer, AsksOnlyWithChangesAndFollowsTheAnswer)
 {
@@ -195,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(RoutesAndAnswers, ClosingWithAnswer, ::testing::Combine
 
 TEST_F(Closing, DestroyPutsTheListViewProcedureBack)
 {
-    START_MAIN_WINDOW(g_folder);
+    START_MAIN_WINDOW(g_testFolder);
     // Start-up itself installed the list view's procedure and kept the old one.
     ASSERT_EQ(GetWindowLongPtrA(g_hFileList, GWLP_WNDPROC), (LONG_PTR)LISTVIEW_PROC);
     ASSERT_NE(g_oldListProc, nullptr);
@@ -206,7 +193,7 @@ TEST_F(Closing, DestroyPutsTheListViewProcedureBack)
 
 // --- a save that cannot write the settings file -------------------------------
 
-class FailedSaveOnClosing : public MainDialogTestWithParam<CLOSE_ROUTE> {};
+class FailedSaveOnClosing : public MainWindowTestWithParam<CLOSE_ROUTE> {};
 
 TEST_P(FailedSaveOnClosing, ReportsItAndKeepsTheWindowOpenWithTheEditsPending)
 {
@@ -277,7 +264,7 @@ TEST_F(FailedSave, SaveChangesReportsItOnceAndKeepsTheEditsPending)
 // that holds only the collection on show.
 TEST_F(FailedSave, UnreadableSettingsFileIsNotOverwritten)
 {
-    START_MAIN_WINDOW(g_folder);
+    START_MAIN_WINDOW(g_testFolder);
     SELECT_SLOT(2);
     // A folder in the place of the file: it exists, and reading it fails.
     ASSERT_TRUE(CreateDirectoryA(g_settingsPath, nullptr));
@@ -299,7 +286,7 @@ const NOW_CASE NOW_CASES[] = {
     {"Now", IDC_NOW, IDC_TIME, IDC_DATE},
 };
 
-class CurrentTime : public MainDialogTestWithParam<NOW_CASE> {};
+class CurrentTime : public MainWindowTestWithParam<NOW_CASE> {};
 
 int64_t SECONDS_OF(const SYSTEMTIME &t)
 {
@@ -354,18 +341,18 @@ const SUMMARY_CASE SUMMARIES[] = {
     {"OneEmptyFile", {0}, "Files in collection: 1 file(s), with a total size of 0 bytes"},
 };
 
-class Summary : public MainDialogTestWithParam<SUMMARY_CASE> {};
+class Summary : public MainWindowTestWithParam<SUMMARY_CASE> {};
 
 TEST_P(Summary, SelectedSlotEnablesItsControlsAndShowsCountAndTotal)
 {
     const SUMMARY_CASE &c = GetParam();
     std::string settings = "[Collection 4]\r\n";
     for (size_t i = 0; i < c.sizes.size(); i++) {
-        std::string path = g_folder + "f" + std::to_string(i) + ".bin";
+        std::string path = g_testFolder + "f" + std::to_string(i) + ".bin";
         WRITE_BYTES(path, std::string(c.sizes[i], 'x'));
         settings += "F" + std::to_string(i + 1) + "=" + path + "\r\n";
     }
-    START_MAIN_WINDOW(g_folder, settings.c_str());
+    START_MAIN_WINDOW(g_testFolder, settings.c_str());
     EXPECT_EQ(TEXT_OF(IDC_SUMMARY), "Files in collection:");
     SELECT_SLOT(3);
     EXPECT_EQ(g_fileCount, (int32_t)c.sizes.size());
@@ -384,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(Collections, Summary, ::testing::ValuesIn(SUMMARIES),
 
 TEST_F(EnableRules, WithoutSelectionAddStaysOffAndTheSummaryKeepsItsText)
 {
-    START_MAIN_WINDOW(g_folder);
+    START_MAIN_WINDOW(g_testFolder);
     g_changesPending = -1;
     UPDATE_CONTROLS();
     EXPECT_FALSE(ENABLED(IDC_ADD));
@@ -396,9 +383,9 @@ TEST_F(EnableRules, WithoutSelectionAddStaysOffAndTheSummaryKeepsItsText)
 
 TEST_F(EnableRules, RemoveFollowsTheRowSelectionAtTheNextClick)
 {
-    std::string path = g_folder + "one.txt";
+    std::string path = g_testFolder + "one.txt";
     WRITE_BYTES(path, "1");
-    START_MAIN_WINDOW(g_folder, ("[Collection 1]\r\nF1=" + path + "\r\n").c_str());
+    START_MAIN_WINDOW(g_testFolder, ("[Collection 1]\r\nF1=" + path + "\r\n").c_str());
     SELECT_SLOT(0);
     ASSERT_EQ(g_fileCount, 1);
     SELECT_ROWS({0});

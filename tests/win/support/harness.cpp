@@ -351,7 +351,9 @@ void REMOVE_TREE(const std::string &folder)
     RemoveDirectoryA(base.c_str());
 }
 
-void MainWindowTest::SetUp() { folder = NEW_TEST_FOLDER(); }
+std::string g_testFolder;
+
+void MainWindowTest::SetUp() { g_testFolder = folder = NEW_TEST_FOLDER(); }
 
 void MainWindowTest::TearDown()
 {

@@ -80,6 +80,10 @@ protected:
     // A file folder + name holding bytes; returns its full path.
     std::string MAKE_FILE(const std::string &name, const std::string &bytes = "");
 };
+template <class PARAM>
+class MainWindowTestWithParam : public MainWindowTest, public ::testing::WithParamInterface<PARAM> {};
+// The folder of the MainWindowTest that runs, for helpers outside the fixture.
+extern std::string g_testFolder;
 // Removes a folder and everything in it.
 void REMOVE_TREE(const std::string &folder);
 // A new file of the given length (left sparse); returns its path.
