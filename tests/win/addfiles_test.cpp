@@ -34,7 +34,7 @@ const char *const LABELS[] = {
     "Help files   (*.HLP)",        "Tevo Files   (*.BAS, *.INC)",    "Text Files   (*.TXT, *.DIZ)",
     "Word Files   (*.DOC, *.RTF)",
 };
-const int FILE_TYPE_COMBO = 1136, FILE_NAME_COMBO = 1148, FILE_NAME_EDIT = 1152;
+const int FILE_TYPE_COMBO = 1136;
 
 // What the dialog was handed, as its hook sees it when set-up is done.
 struct SEEN_OFN {
@@ -89,21 +89,6 @@ LRESULT CALLBACK SENT_PROC(int code, WPARAM wp, LPARAM lp)
     if (code == HC_ACTION && c->message == WM_NOTIFY && ((NMHDR *)c->lParam)->code == (UINT)CDN_INITDONE)
         RECORD(*((OFNOTIFYA *)c->lParam)->lpOFN);
     return CallNextHookEx(g_sentHook, code, wp, lp);
-}
-
-// The edit control of the dialog's file name box (an edit, or a combo box
-// with an edit inside, depending on the system).
-HWND NAME_EDIT(HWND dlg)
-{
-    if (HWND e = GetDlgItem(dlg, FILE_NAME_EDIT)) return e;
-    HWND w = GetDlgItem(dlg, FILE_NAME_COMBO);
-    for (HWND inner; w && (inner = FindWindowExA(w, nullptr, nullptr, nullptr)) != nullptr;) {
-        char cls[32] = "";
-        GetClassNameA(w, cls, sizeof cls);
-        if (lstrcmpiA(cls, "Edit") == 0) break;
-        w = inner;
-    }
-    return w;
 }
 
 // Types text into the file name box over what it holds, key by key.

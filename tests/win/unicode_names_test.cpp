@@ -31,7 +31,6 @@ const std::vector<std::string> DECOYS = {"abcd.txt", "xy.txt"};
 const std::string COLLECTION = "\xD0\x9A\xD0\xBE\xD0\xBB\xD0\xBB\xD0\xB5\xD0\xBA\xD1\x86\xD0\xB8\xD1\x8F \xCE\xA9 "
                                "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80";
 const char OPEN_TITLE[] = "Press Ctrl or Shift to select multiple files";
-const int FILE_NAME_COMBO = 1148, FILE_NAME_EDIT = 1152;
 
 std::wstring WIDE(const std::string &utf8)
 {
@@ -176,20 +175,6 @@ TEST_F(UnicodeNames, AWindows1252FileOfAnEarlierVersionLoadsTheSameBeforeAndAfte
     EXPECT_EQ(ROW_FIELDS(FIELD_NAME), std::vector<std::string>{"R\xC3\xA9sum\xC3\xA9.txt"});
 }
 
-// The open dialog's file name box, an edit or an edit inside a combo box.
-HWND NAME_BOX(HWND dlg)
-{
-    if (HWND e = GetDlgItem(dlg, FILE_NAME_EDIT)) return e;
-    HWND w = GetDlgItem(dlg, FILE_NAME_COMBO);
-    for (HWND inner; w && (inner = FindWindowExA(w, nullptr, nullptr, nullptr)) != nullptr;) {
-        char cls[32] = "";
-        GetClassNameA(w, cls, sizeof cls);
-        if (lstrcmpiA(cls, "Edit") == 0) break;
-        w = inner;
-    }
-    return w;
-}
-
 TEST_F(UnicodeNames, AddFilesThroughTheOpenDialogAddsThePickedNamesAndNoOthers)
 {
     CoInitialize(nullptr);
@@ -200,7 +185,7 @@ TEST_F(UnicodeNames, AddFilesThroughTheOpenDialogAddsThePickedNamesAndNoOthers)
     for (const std::string &n : NAMES) picked += (picked.empty() ? L"\"" : L" \"") + WIDE(n) + L"\"";
     std::vector<DIALOG_STEP> steps = {WAIT_TICKS(2),
                                       [&](HWND dlg) {   // the names put into the box as a paste does
-                                          HWND box = NAME_BOX(dlg);
+                                          HWND box = NAME_EDIT(dlg);
                                           return box && SendMessageW(box, WM_SETTEXT, 0, (LPARAM)picked.c_str());
                                       },
                                       POST_COMMAND(IDOK)};

@@ -192,3 +192,17 @@ DIALOG_STEP WAIT_TICKS(int n)
     auto left = std::make_shared<int>(n);
     return [left](HWND) { return --*left <= 0; };
 }
+
+HWND NAME_EDIT(HWND dlg)
+{
+    const int FILE_NAME_COMBO = 1148, FILE_NAME_EDIT = 1152;   // cmb13 and edt1 of the open dialog
+    if (HWND e = GetDlgItem(dlg, FILE_NAME_EDIT)) return e;
+    HWND w = GetDlgItem(dlg, FILE_NAME_COMBO);
+    for (HWND inner; w && (inner = FindWindowExA(w, nullptr, nullptr, nullptr)) != nullptr;) {
+        char cls[32] = "";
+        GetClassNameA(w, cls, sizeof cls);
+        if (lstrcmpiA(cls, "Edit") == 0) break;
+        w = inner;
+    }
+    return w;
+}

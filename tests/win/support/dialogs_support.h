@@ -40,3 +40,7 @@ DIALOG_STEP WAIT_TICKS(int n);                              // lets n ticks pass
 
 // The visible top-level window of this thread with this caption, or 0.
 HWND FIND_THREAD_WINDOW(const std::string &title);
+
+// The edit control of the open-file dialog's file name box (an edit, or a
+// combo box with an edit inside, depending on the system).
+HWND NAME_EDIT(HWND dlg);
