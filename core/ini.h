@@ -97,6 +97,19 @@ void INI_WRITE(INI_FILE &ini, const char *section, const char *key, const char *
 // Removes the first matching key; returns nonzero when a key was removed.
 int INI_DELETE(INI_FILE &ini, const char *section, const char *key);
 
+// The whole-file calls under INI_LOAD and INI_SAVE, for every file the
+// program keeps beside its settings (the restore file too).
+// Reads the file at path whole: 1 when read, -1 when there is no such file,
+// 0 when it is there but cannot be read (bytes then empty). With a stamp,
+// it receives the file's stamp when the file stayed the same while read.
+int LOAD_WHOLE_FILE(const char *path, std::string &bytes, INI_STAMP *stamp);
+// Writes text to a temporary file of this process beside the file the path
+// leads to (through any link), flushes it and puts it in place in one step,
+// keeping the file's links, attributes and permissions; a read-only file is
+// never replaced. 1 on success; on failure the old file is left byte for
+// byte and 0 is returned.
+int SAVE_WHOLE_FILE(const char *path, const std::string &text);
+
 // Reads the file at path; a missing or unreadable file gives an empty model
 // and returns 0. ini.stamp is the file's stamp when it stayed the same while
 // it was read.
@@ -104,10 +117,7 @@ int INI_LOAD(INI_FILE &ini, const char *path);
 // The stamp of the file at path: 1 when it exists, 0 when it does not, -1
 // when it cannot be looked at.
 int INI_STAMP_OF(const char *path, INI_STAMP &stamp);
-// Writes the model to a temporary file of this process beside the file the
-// path leads to (through any link), flushes it and puts it in place in one
-// step, keeping the file's links, attributes and permissions. Returns 1 on
-// success; on failure the old file is left byte for byte and 0 is returned.
+// Writes the model's text through SAVE_WHOLE_FILE.
 int INI_SAVE(const INI_FILE &ini, const char *path);
 // The temporary file this process writes beside path when saving.
 std::string INI_TEMP_PATH(const char *path);

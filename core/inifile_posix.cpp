@@ -104,38 +104,48 @@ int INI_STAMP_OF(const char *path, INI_STAMP &stamp)
     return 1;
 }
 
-int INI_LOAD(INI_FILE &ini, const char *path)
+int LOAD_WHOLE_FILE(const char *path, std::string &bytes, INI_STAMP *stamp)
 {
-    ini.stamp = INI_STAMP();
-    std::string bytes;
+    bytes.clear();
+    if (stamp) *stamp = INI_STAMP();
     int fd = path ? open(path, O_RDONLY | O_CLOEXEC) : -1;
-    if (fd < 0) {
-        INI_PARSE(ini, bytes);
-        return 0;
-    }
+    if (fd < 0) return path && errno == ENOENT ? -1 : 0;
     struct stat before, after;
     bool known = fstat(fd, &before) == 0;
+    if (known) bytes.reserve((size_t)before.st_size);
     char buf[65536];
     for (;;) {
         ssize_t n = read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             close(fd);
-            INI_PARSE(ini, std::string());
+            bytes.clear();
             return 0;
         }
         if (n == 0) break;
         bytes.append(buf, (size_t)n);
     }
-    if (known && fstat(fd, &after) == 0 && after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+    if (stamp && known && fstat(fd, &after) == 0 && after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
         after.st_mtim.tv_nsec == before.st_mtim.tv_nsec && after.st_size == before.st_size)
-        STAMP_FROM(after, ini.stamp);
+        STAMP_FROM(after, *stamp);
     close(fd);
-    INI_PARSE(ini, std::move(bytes));
     return 1;
 }
 
+int INI_LOAD(INI_FILE &ini, const char *path)
+{
+    std::string bytes;
+    int read = LOAD_WHOLE_FILE(path, bytes, &ini.stamp);
+    INI_PARSE(ini, std::move(bytes));
+    return read > 0 ? 1 : 0;
+}
+
 int INI_SAVE(const INI_FILE &ini, const char *path)
+{
+    return SAVE_WHOLE_FILE(path, INI_TEXT(ini));
+}
+
+int SAVE_WHOLE_FILE(const char *path, const std::string &text)
 {
     if (!path || !*path) return 0;
     std::string target = TARGET_PATH(path);
@@ -145,7 +155,6 @@ int INI_SAVE(const INI_FILE &ini, const char *path)
     // A settings file nobody may write is one the user has locked; a
     // rename would replace it anyway (and root ignores the bits).
     if (exists && (st.st_mode & 0222) == 0) return 0;
-    const std::string text = INI_TEXT(ini);
     if (!WRITE_FILE(tmp, O_WRONLY | O_CREAT | O_TRUNC, 0666, text, exists ? &st : nullptr)) {
         unlink(tmp.c_str());
         return 0;

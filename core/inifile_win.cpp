@@ -237,36 +237,47 @@ int INI_STAMP_OF(const char *path, INI_STAMP &stamp)
     return 1;
 }
 
-int INI_LOAD(INI_FILE &ini, const char *path)
+int LOAD_WHOLE_FILE(const char *path, std::string &bytes, INI_STAMP *stamp)
 {
-    ini.stamp = INI_STAMP();
-    HANDLE h = path ? CreateFileW(WIDE_PATH(path).c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr)
-                    : INVALID_HANDLE_VALUE;
+    bytes.clear();
+    if (stamp) *stamp = INI_STAMP();
+    if (!path) return 0;
+    HANDLE h = CreateFileW(WIDE_PATH(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        INI_PARSE(ini, std::string());
-        return 0;
+        DWORD e = GetLastError();
+        return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? -1 : 0;
     }
     BY_HANDLE_FILE_INFORMATION before;
     BOOL known = GetFileInformationByHandle(h, &before);
-    std::string bytes;
     if (known) bytes.reserve((size_t)((uint64_t)before.nFileSizeHigh << 32 | before.nFileSizeLow));
     char buf[65536];
     DWORD got = 0;
     BOOL ok;
     while ((ok = ReadFile(h, buf, sizeof buf, &got, nullptr)) && got > 0) bytes.append(buf, got);
     BY_HANDLE_FILE_INFORMATION after;
-    if (known && GetFileInformationByHandle(h, &after) &&
+    if (ok && stamp && known && GetFileInformationByHandle(h, &after) &&
         CompareFileTime(&before.ftLastWriteTime, &after.ftLastWriteTime) == 0)
-        STAMP_FROM(after, ini.stamp);
+        STAMP_FROM(after, *stamp);
     CloseHandle(h);
     if (!ok) bytes.clear();
-    INI_PARSE(ini, std::move(bytes));
     return ok ? 1 : 0;
 }
 
+int INI_LOAD(INI_FILE &ini, const char *path)
+{
+    std::string bytes;
+    int read = LOAD_WHOLE_FILE(path, bytes, &ini.stamp);
+    INI_PARSE(ini, std::move(bytes));
+    return read > 0 ? 1 : 0;
+}
+
 int INI_SAVE(const INI_FILE &ini, const char *path)
+{
+    return SAVE_WHOLE_FILE(path, INI_TEXT(ini));
+}
+
+int SAVE_WHOLE_FILE(const char *path, const std::string &text)
 {
     if (!path || !*path) return 0;
     WPATH target = TARGET_PATH(path);
@@ -275,7 +286,6 @@ int INI_SAVE(const INI_FILE &ini, const char *path)
     DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         return 0;
-    const std::string text = INI_TEXT(ini);
     WPATH tmp = target + L".~tmp" + PROCESS_SUFFIX();
     // A temporary left read-only by an earlier failure must not block every save.
     SetFileAttributesW(tmp.c_str(), FILE_ATTRIBUTE_NORMAL);

@@ -2,6 +2,7 @@
 // collection, and a reader that keeps what it can and says what it could
 // not read, line by line.
 #include "restorefile.h"
+#include "ini.h"
 
 #include <algorithm>
 #include <utility>
@@ -421,4 +422,14 @@ bool MATCHES_STAMP(uint64_t time, uint64_t stamp, bool twoSecondSteps)
     if (!twoSecondSteps) return time / TICKS_PER_SECOND == stamp / TICKS_PER_SECOND;
     uint64_t diff = time > stamp ? time - stamp : stamp - time;
     return diff < 2 * TICKS_PER_SECOND;
+}
+
+int RESTORE_FILE_LOAD(const std::string &path, std::string &bytes)
+{
+    return LOAD_WHOLE_FILE(path.c_str(), bytes, nullptr) != 0 ? 1 : 0;
+}
+
+int RESTORE_FILE_SAVE(const std::string &path, const std::string &bytes)
+{
+    return SAVE_WHOLE_FILE(path.c_str(), bytes);
 }

@@ -1,7 +1,7 @@
 // The restore file: for each collection, the times its files had just before
 // its last stamp, as readable text beside the settings file. This module
-// writes and reads that text; restorefile_win.cpp / restorefile_posix.cpp
-// load it and put it in place in one step. Platform-free: no <windows.h>.
+// writes and reads that text, and loads and saves the file through the
+// settings engine's whole-file calls. Platform-free: no <windows.h>.
 //
 // The text, one section per collection that was stamped (CRLF line ends):
 //   [Collection 3]
@@ -74,11 +74,11 @@ std::string RESTORE_FILE_PATH(const std::string &settingsPath);
 // seconds of it either way.
 bool MATCHES_STAMP(uint64_t time, uint64_t stamp, bool twoSecondSteps);
 
-// Reading and writing the restore file (restorefile_win.cpp / _posix.cpp).
-// A missing file reads as empty and returns 1; 0 when the file is there but
-// cannot be read.
+// Reading and writing the restore file, through the same whole-file calls
+// as the settings file (so it is written the same way: a temporary file of
+// this process beside it, flushed, put in place in one step, links and
+// permissions kept). A missing file reads as empty and returns 1; 0 when the
+// file is there but cannot be read.
 int RESTORE_FILE_LOAD(const std::string &path, std::string &bytes);
-// Writes bytes to a temporary file of this process beside path (path +
-// ".~tmp" + process id), flushes it and moves it into place in one step; 1
-// on success, 0 with the old file left as it was.
+// 1 on success, 0 with the old file left as it was.
 int RESTORE_FILE_SAVE(const std::string &path, const std::string &bytes);
