@@ -82,13 +82,13 @@ std::vector<std::string> RESULT_FIELDS(const std::string &result)
 }
 
 // The names in the file name box: quoted names one each, any other text one.
-size_t NAMES_IN_SPEC(const std::string &spec)
+size_t NAMES_IN_BOX(const std::string &box)
 {
-    size_t first = spec.find_first_not_of(' ');
+    size_t first = box.find_first_not_of(' ');
     if (first == std::string::npos) return 0;
-    if (spec[first] != '"') return 1;
+    if (box[first] != '"') return 1;
     size_t quotes = 0;
-    for (char c : spec) quotes += c == '"';
+    for (char c : box) quotes += c == '"';
     return quotes / 2;
 }
 
@@ -108,9 +108,9 @@ std::string DIALOG_TEXT(HWND openDlg, UINT message)
 bool FIT_BUFFER_TO_SELECTION(HWND openDlg, OPENFILENAMEA *ofn)
 {
     if (!g_fileBuffers || !ofn) return false;
-    LRESULT spec = SendMessageA(openDlg, CDM_GETSPEC, 0, 0), folder = SendMessageA(openDlg, CDM_GETFOLDERPATH, 0, 0);
-    if (spec < 0 || folder < 0) return false;
-    size_t needed = (size_t)spec + (size_t)folder + TEXT_LIMIT + 2;
+    LRESULT boxText = SendMessageA(openDlg, CDM_GETSPEC, 0, 0), folder = SendMessageA(openDlg, CDM_GETFOLDERPATH, 0, 0);
+    if (boxText < 0 || folder < 0) return false;
+    size_t needed = (size_t)boxText + (size_t)folder + TEXT_LIMIT + 2;
     if (needed <= ofn->nMaxFile) return false;
     // Twice the size at least, so a selection that grows file by file
     // costs few buffers.
@@ -136,7 +136,7 @@ UINT_PTR ON_FILE_OK(HWND hook, HWND openDlg, OPENFILENAMEA *ofn)
         PostMessageA(openDlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(openDlg, IDOK));
         return 1;
     }
-    if (g_fileBuffers) g_namesAtOpen = NAMES_IN_SPEC(DIALOG_TEXT(openDlg, CDM_GETSPEC));
+    if (g_fileBuffers) g_namesAtOpen = NAMES_IN_BOX(DIALOG_TEXT(openDlg, CDM_GETSPEC));
     return 0;
 }
 
