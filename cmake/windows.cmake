@@ -111,16 +111,25 @@ if(ZELVAN_TESTS)
         target_link_libraries(win_${name} PRIVATE win_test_support)
         # Under Wine a window shown by any process takes the activation and
         # the keyboard focus from every other one on the desktop: tests that
-        # need them run alone.
+        # need them run alone, the whole program for FOCUS_TESTS, elsewhere
+        # every test whose name says "Focus".
         set(serial)
+        set(filter "*")
         if(name IN_LIST FOCUS_TESTS)
             set(serial RUN_SERIAL TRUE)
-        elseif(name IN_LIST CLIPBOARD_TESTS)
-            set(serial RESOURCE_LOCK clipboard)
+        else()
+            set(filter "-*Focus*")
+            if(name IN_LIST CLIPBOARD_TESTS)
+                set(serial RESOURCE_LOCK clipboard)
+            endif()
         endif()
         # Discovery at test time: the Wine server is up by then.
-        gtest_discover_tests(win_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        gtest_discover_tests(win_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${filter}"
             PROPERTIES TIMEOUT 120 ENVIRONMENT "ZELVAN_BUILD=${CMAKE_BINARY_DIR}" ${serial})
+        if(NOT name IN_LIST FOCUS_TESTS)
+            gtest_discover_tests(win_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "*Focus*"
+                PROPERTIES TIMEOUT 120 ENVIRONMENT "ZELVAN_BUILD=${CMAKE_BINARY_DIR}" RUN_SERIAL TRUE)
+        endif()
     endforeach()
 
     # Whole-program tests: the real zelvan.exe under Wine, driven from outside.
