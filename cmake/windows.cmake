@@ -20,9 +20,12 @@ add_library(zelvan_stamp STATIC ${STAMP_SOURCES})
 target_include_directories(zelvan_stamp PUBLIC ${CMAKE_SOURCE_DIR}/stamp)
 target_link_libraries(zelvan_stamp PUBLIC zelvan_core)
 
-# The version has one source, project(VERSION ...): this header carries it to
-# the resource script and the window title.
+# The version has one source, project(VERSION ...): the generated header
+# carries it to the resource script and the window title, and the manifest
+# is written from it too.
 configure_file(${CMAKE_SOURCE_DIR}/cmake/version.h.in ${CMAKE_BINARY_DIR}/generated/zelvan_version.h @ONLY)
+set(ZELVAN_MANIFEST_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
+configure_file(${CMAKE_SOURCE_DIR}/ui/zelvan.manifest.in ${CMAKE_BINARY_DIR}/generated/zelvan.manifest @ONLY)
 
 file(GLOB UI_SOURCES CONFIGURE_DEPENDS ui/*.cpp)
 list(FILTER UI_SOURCES EXCLUDE REGEX "ui/winmain\\.cpp$")
@@ -59,7 +62,7 @@ target_link_libraries(zelvan_lib PUBLIC zelvan_stamp zelvan_core comctl32 ${SHEL
 # every test program, so tests see the same common controls version.
 set(ZELVAN_RC ${CMAKE_SOURCE_DIR}/ui/zelvan.rc)
 set_source_files_properties(${ZELVAN_RC} PROPERTIES OBJECT_DEPENDS
-    "${CMAKE_SOURCE_DIR}/ui/zelvan.ico;${CMAKE_SOURCE_DIR}/ui/zelvan.manifest;${CMAKE_SOURCE_DIR}/ui/resource.h;${CMAKE_BINARY_DIR}/generated/zelvan_version.h")
+    "${CMAKE_SOURCE_DIR}/ui/zelvan.ico;${CMAKE_BINARY_DIR}/generated/zelvan.manifest;${CMAKE_SOURCE_DIR}/ui/resource.h;${CMAKE_BINARY_DIR}/generated/zelvan_version.h")
 
 add_executable(zelvan WIN32 ui/winmain.cpp ${ZELVAN_RC})
 target_link_libraries(zelvan PRIVATE zelvan_lib)
