@@ -132,10 +132,14 @@ bool SAME_NAME_ANY_SCRIPT(const std::string &a, const std::string &b)
     return CompareStringOrdinal(wa.c_str(), (int)wa.size(), wb.c_str(), (int)wb.size(), TRUE) == CSTR_EQUAL;
 }
 
-// Resolves the argument to a saved collection; 0 and the exit code set when
-// it names none.
-int RESOLVED_SLOT(const INI_FILE &ini, const CLI_REQUEST &request, int32_t &exitCode)
+// Reads the settings file and resolves the argument to a saved collection;
+// 0 and the exit code set when the file cannot be read or names none.
+int REQUESTED_SLOT(INI_FILE &ini, const CLI_REQUEST &request, int32_t &exitCode)
 {
+    if (!LOAD_SETTINGS(ini)) {
+        exitCode = EXIT_UNREADABLE;
+        return 0;
+    }
     std::string error;
     int slot = RESOLVE_COLLECTION(ini, request.collection, error, SAME_NAME_ANY_SCRIPT);
     if (!slot) exitCode = BAD_COMMAND(error);
@@ -171,9 +175,8 @@ int32_t RUN_LIST()
 int32_t RUN_CHECK(const CLI_REQUEST &request)
 {
     INI_FILE ini;
-    if (!LOAD_SETTINGS(ini)) return EXIT_UNREADABLE;
     int32_t code = EXIT_DONE;
-    int slot = RESOLVED_SLOT(ini, request, code);
+    int slot = REQUESTED_SLOT(ini, request, code);
     if (!slot) return code;
     CLI_COLLECTION c = COLLECTION_FOR_REQUEST(ini, slot, request);
     if (!c.hasTime) return BAD_COMMAND("collection " + PLAIN_FORM(slot) + " has no saved date and time; give one with /at");
@@ -232,9 +235,8 @@ int32_t DRY_RUN(const CLI_COLLECTION &c, const std::vector<std::string> &found, 
 int32_t RUN_STAMP(const CLI_REQUEST &request)
 {
     INI_FILE ini;
-    if (!LOAD_SETTINGS(ini)) return EXIT_UNREADABLE;
     int32_t code = EXIT_DONE;
-    int slot = RESOLVED_SLOT(ini, request, code);
+    int slot = REQUESTED_SLOT(ini, request, code);
     if (!slot) return code;
     CLI_COLLECTION c = COLLECTION_FOR_REQUEST(ini, slot, request);
     SYSTEMTIME local = RUN_STAMP_TIME(c);
@@ -287,9 +289,8 @@ void REPORT_RESTORE_EVENT(const RESTORE_EVENT &e, const std::string &restorePath
 int32_t RUN_RESTORE(const CLI_REQUEST &request)
 {
     INI_FILE ini;
-    if (!LOAD_SETTINGS(ini)) return EXIT_UNREADABLE;
     int32_t code = EXIT_DONE;
-    int slot = RESOLVED_SLOT(ini, request, code);
+    int slot = REQUESTED_SLOT(ini, request, code);
     if (!slot) return code;
 
     std::string restorePath = RESTORE_FILE_PATH(g_settingsPath);
