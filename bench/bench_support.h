@@ -1,9 +1,11 @@
-// What the benchmarks share: a clock, the median of a few runs, and a drain
-// of the main window's message queue. Header-only: each benchmark is one
+// What the benchmarks share: a clock, the median of a few runs, a drain of
+// the main window's message queue, and a fresh folder of small files. Header-only: each benchmark is one
 // program of one source file.
 #pragma once
 #include <windows.h>
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 inline double SECONDS_NOW()
@@ -30,4 +32,29 @@ inline void DRAIN_MESSAGES(HWND dlg)
         TranslateMessage(&m);
         DispatchMessageA(&m);
     }
+}
+
+// A new folder in the temporary folder, named for the benchmark and the
+// process; its path ends in a backslash.
+inline std::string NEW_BENCH_FOLDER(const char *bench)
+{
+    char base[MAX_PATH];
+    GetTempPathA(sizeof base, base);
+    char name[MAX_PATH];
+    snprintf(name, sizeof name, "%s%s_%lu\\", base, bench, (unsigned long)GetCurrentProcessId());
+    CreateDirectoryA(name, nullptr);
+    return name;
+}
+
+// Creates each file with five bytes; false when one cannot be created.
+inline bool MAKE_BENCH_FILES(const std::vector<std::string> &paths)
+{
+    for (const std::string &p : paths) {
+        HANDLE h = CreateFileA(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        DWORD written = 0;
+        WriteFile(h, "bench", 5, &written, nullptr);
+        CloseHandle(h);
+    }
+    return true;
 }

@@ -14,42 +14,20 @@ namespace {
 
 enum { FILE_COUNT = 10000, ROUNDS = 5 };
 
-std::string NEW_FOLDER()
-{
-    char base[MAX_PATH];
-    GetTempPathA(sizeof base, base);
-    char name[MAX_PATH];
-    snprintf(name, sizeof name, "%srestore_bench_%lu\\", base, (unsigned long)GetCurrentProcessId());
-    CreateDirectoryA(name, nullptr);
-    return name;
-}
-
-bool MAKE_FILES(const std::vector<std::string> &paths)
-{
-    for (const std::string &p : paths) {
-        HANDLE h = CreateFileA(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return false;
-        DWORD written = 0;
-        WriteFile(h, "bench", 5, &written, nullptr);
-        CloseHandle(h);
-    }
-    return true;
-}
-
 double MICROS_PER_FILE(double seconds) { return seconds * 1e6 / FILE_COUNT; }
 
 } // namespace
 
 int main()
 {
-    std::string folder = NEW_FOLDER(), restoreFile = folder + "zelvan.restore";
+    std::string folder = NEW_BENCH_FOLDER("restore_bench"), restoreFile = folder + "zelvan.restore";
     std::vector<std::string> paths;
     char name[64];
     for (int i = 0; i < FILE_COUNT; i++) {
         snprintf(name, sizeof name, "file%05d.txt", i);
         paths.push_back(folder + name);
     }
-    if (!MAKE_FILES(paths)) {
+    if (!MAKE_BENCH_FILES(paths)) {
         fprintf(stderr, "could not make the files in %s\n", folder.c_str());
         return 1;
     }

@@ -15,28 +15,6 @@ namespace {
 
 enum { FILE_COUNT = 10000, ROUNDS = 9 };
 
-std::string NEW_FOLDER()
-{
-    char base[MAX_PATH];
-    GetTempPathA(sizeof base, base);
-    char name[MAX_PATH];
-    snprintf(name, sizeof name, "%sstamp_bench_%lu\\", base, (unsigned long)GetCurrentProcessId());
-    CreateDirectoryA(name, nullptr);
-    return name;
-}
-
-bool MAKE_FILES(const std::vector<std::string> &paths)
-{
-    for (const std::string &p : paths) {
-        HANDLE h = CreateFileA(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return false;
-        DWORD written = 0;
-        WriteFile(h, "bench", 5, &written, nullptr);
-        CloseHandle(h);
-    }
-    return true;
-}
-
 // The same calls STAMP_FILE makes on a file, with the stamp worked out once:
 // the read-back of the times that were set is one of them.
 int BARE_STAMP(const std::vector<std::string> &paths, const FILETIME &stamp)
@@ -69,7 +47,7 @@ double PER_FILE_US(double seconds) { return seconds * 1e6 / FILE_COUNT; }
 
 int main()
 {
-    std::string folder = NEW_FOLDER();
+    std::string folder = NEW_BENCH_FOLDER("stamp_bench");
     lstrcpynA(g_settingsPath, (folder + "zelvan.ini").c_str(), sizeof g_settingsPath);
     if (!CREATE_MAIN_WINDOW(GetModuleHandleA(nullptr))) {
         fprintf(stderr, "the main window could not be built\n");
@@ -81,7 +59,7 @@ int main()
 
     std::vector<std::string> paths;
     for (int i = 0; i < FILE_COUNT; i++) paths.push_back(folder + "file" + std::to_string(i) + ".dat");
-    if (!MAKE_FILES(paths)) {
+    if (!MAKE_BENCH_FILES(paths)) {
         fprintf(stderr, "could not create the files in %s\n", folder.c_str());
         return 1;
     }
