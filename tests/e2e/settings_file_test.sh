@@ -101,7 +101,9 @@ only_settings "$app" "" "two copies"
 say "two copies, $RACE_SAVES saves each of slots 3 and 5 at once: $(tail -1 "$RUN_DIR/race3.out"); $(tail -1 "$RUN_DIR/race5.out") ($elapsed_ms ms)"
 
 # --- a settings file that cannot be read -------------------------------------------
-UNPRIV_BASE="" UNPRIV_MADE=0
+# Another user runs a copy of the Wine wrapper beside its program: the
+# checkout itself may be closed to it.
+UNPRIV_BASE="" UNPRIV_MADE=0 UNPRIV_WINE_RUN=$WINE_RUN
 as_unprivileged() {
     if [ "$(id -u)" = 0 ]; then
         setpriv --reuid=$UNPRIVILEGED_UID --regid=$UNPRIVILEGED_UID --clear-groups \
@@ -130,7 +132,7 @@ trap 'exit 130' INT TERM HUP
 unreadable_case() {
     local dir=$1 sum out rc=0
     sum=$(sha256sum <"$dir/zelvan.ini")
-    out=$(as_unprivileged "$WINE_RUN" "$dir/savetorture.exe" save A </dev/null 2>>"$RUN_DIR/torture.err") || rc=$?
+    out=$(as_unprivileged "$UNPRIV_WINE_RUN" "$dir/savetorture.exe" save A </dev/null 2>>"$RUN_DIR/torture.err") || rc=$?
     [ $rc -ne 0 ] && grep -q '^save failed A' <<<"$out" || flag "unreadable: the save was not refused (exit code $rc): $(tail -1 <<<"$out")"
     [ "$(sha256sum <"$dir/zelvan.ini")" = "$sum" ] || flag "unreadable: the settings file was overwritten"
     [ "$(mode_of "$dir/zelvan.ini")" = 200 ] || flag "unreadable: the mode changed to $(mode_of "$dir/zelvan.ini")"
@@ -152,6 +154,8 @@ else
     dir="$UNPRIV_BASE/unreadable"
     mkdir -p "$UNPRIV_BASE/home" "$dir"
     cp "$TORTURE" "$dir/"
+    cp "$WINE_RUN" "$UNPRIV_BASE/"
+    UNPRIV_WINE_RUN="$UNPRIV_BASE/$(basename "$WINE_RUN")"
     settings_text "Hidden seven" >"$dir/zelvan.ini"
     chmod 755 "$UNPRIV_BASE"
     chown -R $UNPRIVILEGED_UID:$UNPRIVILEGED_UID "$UNPRIV_BASE"

@@ -58,8 +58,12 @@ check_case() {
     local sum listing rc=0 passed failed skipped
     # A stamp may leave its restore point beside the settings file.
     sum=$(sha256sum <"$ini") listing=$(ls -A "$folder" | grep -vx zelvan.restore)
+    # Another user runs the copy of the Wine wrapper beside its test program:
+    # the checkout itself may be closed to it.
+    local wine_run=$WINE_RUN
+    [ -n "$runner" ] && wine_run=${UNPRIV_WINE_RUN:-$WINE_RUN}
     ZELVAN_UNWRITABLE_SETTINGS=$(winpath "$ini") ZELVAN_UNWRITABLE_CASE=$name \
-        $runner timeout -k 5 60 "$WINE_RUN" "$GTEST_RUN" </dev/null >"$log" 2>&1 || rc=$?
+        $runner timeout -k 5 60 "$wine_run" "$GTEST_RUN" </dev/null >"$log" 2>&1 || rc=$?
     sed -i 's/\r$//' "$log"    # the console's line ends
     passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log")
     failed=$(grep -cE '^\[  FAILED  \] .* \([0-9]+ ms\)$' "$log")
@@ -161,7 +165,8 @@ prepare_unprivileged() {
     UNPRIV_BASE=$(mktemp -d /tmp/zelvan-unwritable.XXXXXX) || return 1
     UNPRIV_MADE=1
     mkdir -p "$UNPRIV_BASE/home" "$UNPRIV_BASE/data"
-    cp "$GTEST" "$UNPRIV_BASE/"
+    cp "$GTEST" "$WINE_RUN" "$UNPRIV_BASE/"
+    UNPRIV_WINE_RUN="$UNPRIV_BASE/$(basename "$WINE_RUN")"
     echo "stamp me" >"$UNPRIV_BASE/data/stampme.txt"
     chmod 755 "$UNPRIV_BASE"
     chown -R "$UNPRIVILEGED_USER" "$UNPRIV_BASE"
