@@ -46,7 +46,13 @@ restore_point_complete() {
 }
 
 stamp_run() { "$WINE_RUN" "$APP/zelvan.exe" /stamp 1 /at "$1" </dev/null >>"$RUN_DIR/stamp.out" 2>&1; }
-restore_run() { timeout -k 5 120 "$WINE_RUN" "$APP/zelvan.exe" /restore 1 </dev/null >>"$RUN_DIR/restore.out" 2>&1; }
+# A failed restore leaves its exit code in restore.out too, beside what it printed.
+restore_run() {
+    local rc=0
+    timeout -k 5 120 "$WINE_RUN" "$APP/zelvan.exe" /restore 1 </dev/null >>"$RUN_DIR/restore.out" 2>&1 || rc=$?
+    [ $rc -eq 0 ] || echo "exit code $rc" >>"$RUN_DIR/restore.out"
+    return $rc
+}
 
 # --- one whole stamp and restore first: the run's length ----------------------
 t0=$(date +%s%N)
