@@ -3,6 +3,7 @@
 // bytes map to the C1 controls of the same number, as the platform maps
 // them; anything the code page cannot hold becomes "?".
 #include "codepage.h"
+#include "utf8.h"
 #include <cstdint>
 
 static bool g_utf8ProgramText = false;
@@ -61,18 +62,12 @@ template <class PUT> static void DECODE_UTF8(const std::string &utf8, PUT put)
             i++;
             continue;
         }
-        size_t need = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
+        size_t need = UTF8_CONTINUATIONS(c);
         uint32_t cp = c & (0x3F >> need);
         size_t k = 1;
         for (; need && k <= need && i + k < n; k++) {
             unsigned char t = (unsigned char)utf8[i + k];
-            // the second byte's range rules out overlong forms, surrogates and values past U+10FFFF
-            unsigned char lo = 0x80, hi = 0xBF;
-            if (k == 1 && c == 0xE0) lo = 0xA0;
-            if (k == 1 && c == 0xED) hi = 0x9F;
-            if (k == 1 && c == 0xF0) lo = 0x90;
-            if (k == 1 && c == 0xF4) hi = 0x8F;
-            if (t < lo || t > hi) break;
+            if (!UTF8_CONTINUATION_OK(c, k, t)) break;
             cp = (cp << 6) | (t & 0x3F);
         }
         put(need && k == need + 1 ? cp : BROKEN);

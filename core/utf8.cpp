@@ -1,23 +1,30 @@
 // UTF-8 validity and cutting by characters.
 #include "utf8.h"
 
+size_t UTF8_CONTINUATIONS(unsigned char c)
+{
+    return c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
+}
+
+bool UTF8_CONTINUATION_OK(unsigned char c, size_t k, unsigned char t)
+{
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (k == 1 && c == 0xE0) lo = 0xA0;
+    if (k == 1 && c == 0xED) hi = 0x9F;
+    if (k == 1 && c == 0xF0) lo = 0x90;
+    if (k == 1 && c == 0xF4) hi = 0x8F;
+    return t >= lo && t <= hi;
+}
+
 // The length of the valid sequence at s[i], or 0 when it is broken.
 static size_t SEQUENCE_LENGTH(std::string_view s, size_t i)
 {
     unsigned char c = (unsigned char)s[i];
     if (c < 0x80) return 1;
-    size_t need = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
+    size_t need = UTF8_CONTINUATIONS(c);
     if (need == 0 || s.size() - i <= need) return 0;
-    for (size_t k = 1; k <= need; k++) {
-        unsigned char t = (unsigned char)s[i + k];
-        // the second byte's range rules out overlong forms, surrogates and values past U+10FFFF
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (k == 1 && c == 0xE0) lo = 0xA0;
-        if (k == 1 && c == 0xED) hi = 0x9F;
-        if (k == 1 && c == 0xF0) lo = 0x90;
-        if (k == 1 && c == 0xF4) hi = 0x8F;
-        if (t < lo || t > hi) return 0;
-    }
+    for (size_t k = 1; k <= need; k++)
+        if (!UTF8_CONTINUATION_OK(c, k, (unsigned char)s[i + k])) return 0;
     return need + 1;
 }
 

@@ -4,6 +4,13 @@
 #include <cstddef>
 #include <string_view>
 
+// The number of continuation bytes a lead byte announces (1 to 3), 0 for a
+// byte that cannot start a sequence of more than one byte.
+size_t UTF8_CONTINUATIONS(unsigned char lead);
+// Whether t may be continuation byte k (from 1) after lead: the second byte's
+// range rules out overlong forms, surrogates and values past U+10FFFF.
+bool UTF8_CONTINUATION_OK(unsigned char lead, size_t k, unsigned char t);
+
 // Valid UTF-8: no broken or overlong sequence, no surrogate, nothing past U+10FFFF.
 bool IS_UTF8(std::string_view s);
 // The length in bytes of the longest start of s that holds at most `chars`
