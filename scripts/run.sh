@@ -17,6 +17,7 @@ bash "$root/scripts/setup.sh" run
 bash "$root/scripts/build.sh" run
 build="$root/build/win"
 . "$root/scripts/wine-prefix.sh"
+. "$root/scripts/window-picture.sh"
 
 app=${ZELVAN_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/zelvan}
 mkdir -p "$app"
@@ -67,7 +68,7 @@ trap cleanup EXIT
 wine "$app/zelvan.exe" </dev/null & pid=$!
 drive() { wine "$build/zdrive.exe" exe "$(winepath -w "$app/zelvan.exe" 2>/dev/null)" ";" wait-window "Quillet Zelvane 1.0" ";" "$@"; }
 xid=$(drive idle ";" xid)
-import -window "$xid" "$shot" && echo "Screenshot: $shot"
+window_picture "$xid" "$shot" && echo "Screenshot: $shot"
 # Nobody can use a window on a virtual display: close it as the close box does.
 echo "Closing the program."
 drive close >/dev/null || kill $pid 2>/dev/null

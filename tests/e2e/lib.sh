@@ -8,6 +8,7 @@ set -u
 E2E_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 E2E_ROOT=$(cd "$E2E_HERE/../.." && pwd)
 WINE_RUN="$E2E_ROOT/cmake/wine-run.sh"
+. "$E2E_ROOT/scripts/window-picture.sh"
 ZPID=""            # Linux pid of the zelvan.exe this test started
 E2E_FAILED=0
 E2E_SKIPPED=()
@@ -151,7 +152,7 @@ screenshot() {
     esac
     [ -n "${APP_WIN:-}" ] && which=(exe "$APP_WIN" ";" "${which[@]}")
     xid=$(zdrive "${which[@]}") || exit 1
-    timeout 30 import -window "$xid" "$file" 2>>"$RUN_DIR/import.log" || fail "import could not take $file"
+    window_picture "$xid" "$file" 2>>"$RUN_DIR/import.log" || fail "import could not take $file"
     say "screenshot $file"
 }
 
