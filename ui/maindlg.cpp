@@ -173,6 +173,13 @@ INT_PTR ON_SYSCOMMAND(WPARAM wp)
     return ASK_SAVE_CHANGES() ? 1 : 0;
 }
 
+void ON_TIMER(WPARAM id)
+{
+    if (id != TOOLTIP_TIMER) return;
+    KillTimer(g_hDlg, TOOLTIP_TIMER);
+    if (!g_hTooltip) ADD_MAIN_TOOLTIPS();
+}
+
 void RESTORE_LIST_PROC()
 {
     if (g_oldListProc) SetWindowLongPtrA(g_hFileList, GWLP_WNDPROC, (LONG_PTR)g_oldListProc);
@@ -187,6 +194,7 @@ INT_PTR CALLBACK MAINDLG_PROC(HWND, UINT msg, WPARAM wp, LPARAM lp)
     case WM_NOTIFY:         ON_NOTIFY((NMHDR *)lp);                                                     return 0;
     case WM_SYSCOMMAND:     return ON_SYSCOMMAND(wp);
     case WM_DESTROY:        RESTORE_LIST_PROC();                                                        return 0;
+    case WM_TIMER:          ON_TIMER(wp);                                                               return 0;
     case WM_SETCURSOR:      return STAMP_CURSOR();
     case WM_SYSCOLORCHANGE: FORWARD_TO_CONTROLS({IDC_DATE, IDC_TIME, IDC_FILE_LIST}, msg, wp, lp);      return 0;
     case WM_SETTINGCHANGE:  FORWARD_TO_CONTROLS({IDC_DATE, IDC_TIME}, msg, wp, lp);                     return 0;

@@ -24,7 +24,7 @@ struct CONTROL_ROW {
 const int BY_CLASS = -1;
 
 // Controls 1 to 17 of the main window; the summary label and the file list
-// follow the tooltips.
+// follow.
 const CONTROL_ROW MAIN_CONTROLS[] = {
  /* kind          class                id               caption                                  x    y   cx   cy  style */
  { K_FRAME,      nullptr,             -1,               "File collections",                      4,   2, LAYOUT_FULL_WIDTH, 110, 0, 0 },
@@ -146,7 +146,6 @@ HWND CREATE_MAIN_WINDOW(HINSTANCE instance)
         HWND control = ADD_ROW(g_hDlg, row, fullWidth);
         if (row.id == IDC_SET_CREATED) SendMessageA(control, BM_SETCHECK, BST_CHECKED, 0);
     }
-    for (const auto &tip : TOOLTIPS) ADD_TOOLTIP(GetDlgItem(g_hDlg, tip.id), tip.text);
     ADD_CONTROL(K_LABEL, g_hDlg, IDC_SUMMARY, "Files in collection:", 5, 118, 270, 10, 0, 0);
     HWND list = ADD_CONTROL("SysListView32", g_hDlg, IDC_FILE_LIST, "", 4, 128, fullWidth, 67,
                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA,
@@ -155,5 +154,14 @@ HWND CREATE_MAIN_WINDOW(HINSTANCE instance)
 
     for (int id : DISABLED_AT_START) EnableWindow(GetDlgItem(g_hDlg, id), FALSE);
     LOAD_COLLECTION_NAMES();
+    // Tooltips are invisible until the mouse rests on a control, so they
+    // need not hold up the window's first appearance: a timer message comes
+    // only after every pending paint, and the dialog registers them then.
+    SetTimer(g_hDlg, TOOLTIP_TIMER, USER_TIMER_MINIMUM, nullptr);
     return g_hDlg;
+}
+
+void ADD_MAIN_TOOLTIPS()
+{
+    for (const auto &tip : TOOLTIPS) ADD_TOOLTIP(GetDlgItem(g_hDlg, tip.id), tip.text);
 }

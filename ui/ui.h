@@ -51,9 +51,13 @@ RECT DIALOG_RECT(HWND dlg, int x, int y, int width, int height);
 /* startup.cpp: building the main window */
 int32_t INIT_COMMON_CONTROLS(DWORD classes);
 void LOCATE_SETTINGS_FILE();
-// The main dialog built hidden: its controls, tooltips and list view, all
-// but the collection list, Information and Exit disabled, the 50 names listed.
+// The main dialog built hidden: its controls and list view, all but the
+// collection list, Information and Exit disabled, the 50 names listed. The
+// tooltips follow on TOOLTIP_TIMER, once the window has been painted.
 HWND CREATE_MAIN_WINDOW(HINSTANCE instance);
+enum { TOOLTIP_TIMER = 1 };
+// The nine tooltips of the main window, registered in their order.
+void ADD_MAIN_TOOLTIPS();
 int32_t ADD_TOOLTIP(HWND control, const char *text);
 int32_t OUTER_WIDTH_UNITS(HWND dlg);
 

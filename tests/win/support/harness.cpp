@@ -181,6 +181,9 @@ void START_MAIN_WINDOW(const std::string &folder, const char *settingsText)
     CREATE_MAIN_WINDOW(GetModuleHandleA(nullptr));
     BEGIN_MODAL(g_hDlg, MAINDLG_PROC);
     PUMP();
+    // The tooltips come once the window has been painted: a test starts
+    // from the window as the user first meets it.
+    for (DWORD since = GetTickCount(); !g_hTooltip && GetTickCount() - since < 5000;) PUMP();
 }
 
 void CLOSE_MAIN_WINDOW()
