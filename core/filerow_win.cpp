@@ -17,7 +17,7 @@
 #include "textlimit.h"
 
 ROW_LOOKUP_COUNTS g_rowLookupCounts;
-ROW_LOOKUP_RULE g_rowLookupRule = {64, 8};
+ROW_LOOKUP_RULE g_rowLookupRule = {64, 8, 0};
 
 namespace {
 
@@ -76,6 +76,18 @@ bool PLAIN_ASCII(const std::string &text)
     return true;
 }
 
+// A name the path rules take for a device (CON, NUL.txt, com1.log ...):
+// a search of it finds the device whether or not such a file exists.
+bool DEVICE_NAME(const std::string &name)
+{
+    std::string base = KEY_OF(name.substr(0, name.find('.')));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" || base == "CONOUT$")
+        return true;
+    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) && base[3] >= '0' &&
+           base[3] <= '9';
+}
+
 // Names a folder read can settle: plain ASCII (case rules beyond A to Z are
 // the file system's), no wildcard of any kind (the DOS ones < > " included),
 // no stream or device syntax, no "~" (a short name looks like that), nothing
@@ -85,7 +97,7 @@ bool NAME_SETTLED_BY_READ(const std::string &folder, const std::string &name)
 {
     if (name.empty() || folder.size() + name.size() > TEXT_LIMIT - 1 || !PLAIN_ASCII(name)) return false;
     if (name.find_first_of("*?<>\"|:/\\~") != std::string::npos) return false;
-    return name.back() != '.' && name.back() != ' ';
+    return name.back() != '.' && name.back() != ' ' && !DEVICE_NAME(name);
 }
 
 // A name that may be some file's short (8.3) name: not finding it among the
@@ -109,26 +121,35 @@ bool FOLDER_CAN_BE_READ(const std::string &folder)
     return true;
 }
 
+// The entries of one folder read whose names match a listed name without
+// regard to case; the others are only counted.
+struct KEY_HITS {
+    int32_t first = -1;   // entry index of the first match
+    int count = 0;
+};
 struct FOLDER_READ {
-    bool whole = false;        // every entry read: the table can be trusted
+    bool whole = false;        // every entry read
     bool otherLetters = false; // an entry name beyond plain ASCII: its case rules are not ours
+    bool exactOnly = false;    // read until every listed name was met exactly
+    size_t entriesRead = 0;
     std::vector<ENTRY> entries;
-    std::unordered_map<std::string, int32_t> byKey;   // entry index; -1 when two entries share the key
+    std::unordered_map<std::string, KEY_HITS> byKey;    // one per listed name's key
+    std::unordered_map<std::string, int32_t> byName;    // matching entries by their exact name
 };
 
-void NOTE_ENTRY(FOLDER_READ &read, const WIN32_FIND_DATAA &d)
-{
-    ENTRY e{d.cFileName, d.dwFileAttributes, SIZE_OF(d.nFileSizeHigh, d.nFileSizeLow), d.ftLastWriteTime};
-    if (!PLAIN_ASCII(e.name) || e.name.find('?') != std::string::npos) read.otherLetters = true;
-    auto placed = read.byKey.emplace(KEY_OF(e.name), (int32_t)read.entries.size());
-    if (!placed.second) placed.first->second = -1;
-    read.entries.push_back(std::move(e));
-}
-
-// Reads the folder unless it holds more than `budget` entries.
-FOLDER_READ READ_FOLDER(const std::string &folder, size_t budget)
+// Reads the folder for the listed names. A search of an exact name that is
+// there finds that entry (under Wine on a case-sensitive disk too, where it
+// is preferred to entries differing only in case), so the read ends early
+// once every listed name has been met exactly; it is given up once it has
+// read more entries than the rule allows for the matches met so far.
+FOLDER_READ READ_FOLDER(const std::string &folder, const std::vector<const std::string *> &listed)
 {
     FOLDER_READ read;
+    for (const std::string *name : listed) read.byKey.emplace(KEY_OF(*name), KEY_HITS());
+    std::unordered_map<std::string, char> wanted;   // listed names, met exactly or not yet
+    for (const std::string *name : listed) wanted.emplace(*name, 0);
+    size_t exactMet = 0, hits = 0;
+    size_t allowance = listed.size() * g_rowLookupRule.entriesPerLookup;
     WIN32_FIND_DATAA d;
     HANDLE search = FindFirstFileExA((folder + "*").c_str(), FindExInfoBasic, &d, FindExSearchNameMatch, nullptr,
                                      FIND_FIRST_EX_LARGE_FETCH);
@@ -138,32 +159,51 @@ FOLDER_READ READ_FOLDER(const std::string &folder, size_t budget)
         return read;
     }
     bool more = true;
-    while (more && read.entries.size() <= budget) {
-        NOTE_ENTRY(read, d);
+    while (more && exactMet < wanted.size() && read.entriesRead <= allowance + hits * g_rowLookupRule.entriesPerFound) {
+        read.entriesRead++;
+        if (!PLAIN_ASCII(d.cFileName) || strchr(d.cFileName, '?')) read.otherLetters = true;
+        auto key = read.byKey.find(KEY_OF(d.cFileName));
+        if (key != read.byKey.end()) {
+            int32_t at = (int32_t)read.entries.size();
+            read.entries.push_back(ENTRY{d.cFileName, d.dwFileAttributes, SIZE_OF(d.nFileSizeHigh, d.nFileSizeLow),
+                                         d.ftLastWriteTime});
+            if (key->second.count++ == 0) key->second.first = at, hits++;
+            read.byName.emplace(read.entries.back().name, at);
+            auto w = wanted.find(read.entries.back().name);
+            if (w != wanted.end() && !w->second) w->second = 1, exactMet++;
+        }
         more = FindNextFileA(search, &d) != 0;
     }
     read.whole = !more && GetLastError() == ERROR_NO_MORE_FILES;
+    read.exactOnly = !read.whole && exactMet == wanted.size();
     FindClose(search);
-    if (!read.whole) {
-        read.entries.clear();
-        read.byKey.clear();
-    }
     return read;
 }
 
 enum OUTCOME { NOT_SETTLED, SETTLED_MISSING, SETTLED_FOUND };
 
+// A name met exactly is settled by any read, whole or given up; a match
+// without regard to case, and a name not met, only by a whole read.
 OUTCOME SETTLE_FROM_READ(const FOLDER_READ &read, const std::string &folder, const std::string &name, std::string &row)
 {
-    if (!read.whole || !NAME_SETTLED_BY_READ(folder, name)) return NOT_SETTLED;
-    auto it = read.byKey.find(KEY_OF(name));
-    if (it == read.byKey.end())
-        return read.otherLetters || COULD_BE_SHORT_NAME(name) ? NOT_SETTLED : SETTLED_MISSING;
-    if (it->second < 0) return NOT_SETTLED;   // which of the two a search gives is the file system's choice
-    const ENTRY &e = read.entries[(size_t)it->second];
+    if (!NAME_SETTLED_BY_READ(folder, name)) return NOT_SETTLED;
+    const ENTRY *e = nullptr;
+    auto exact = read.byName.find(name);
+    if (exact != read.byName.end()) {
+        e = &read.entries[(size_t)exact->second];
+    } else {
+        if (!read.whole) return NOT_SETTLED;
+        auto it = read.byKey.find(KEY_OF(name));
+        int count = it == read.byKey.end() ? 0 : it->second.count;
+        if (count == 0) return read.otherLetters || COULD_BE_SHORT_NAME(name) ? NOT_SETTLED : SETTLED_MISSING;
+        // Two entries: which one a search gives is the file system's choice;
+        // an entry beyond plain ASCII may match too under its case rules.
+        if (count > 1 || read.otherLetters) return NOT_SETTLED;
+        e = &read.entries[(size_t)it->second.first];
+    }
     // A folder, or a link whose target a search may describe in its stead.
-    if (e.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return NOT_SETTLED;
-    row = FOUND_ROW(folder, e.name.c_str(), e.attributes, e.size, e.written);
+    if (e->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return NOT_SETTLED;
+    row = FOUND_ROW(folder, e->name.c_str(), e->attributes, e->size, e->written);
     return SETTLED_FOUND;
 }
 
@@ -229,12 +269,12 @@ void ADD_FILE_ROWS(const std::vector<std::string> &folders, const std::vector<st
             g_rowLookupCounts.foldersNotRead++;
             continue;
         }
-        FOLDER_READ read = READ_FOLDER(*folder, listed.size() * g_rowLookupRule.entriesPerLookup);
-        if (!read.whole) {
-            g_rowLookupCounts.foldersGivenUp++;
-            continue;
-        }
-        g_rowLookupCounts.foldersRead++;
+        std::vector<const std::string *> listedNames;
+        listedNames.reserve(listed.size());
+        for (size_t i : listed) listedNames.push_back(&names[i]);
+        FOLDER_READ read = READ_FOLDER(*folder, listedNames);
+        if (read.whole || read.exactOnly) g_rowLookupCounts.foldersRead++;
+        else g_rowLookupCounts.foldersGivenUp++;
         for (size_t i : listed) {
             OUTCOME o = SETTLE_FROM_READ(read, *folder, names[i], rows[i]);
             if (o == NOT_SETTLED) continue;

@@ -14,18 +14,15 @@ void ADD_FILE_ROW(const std::string &folder, const std::string &name);
 void ADD_FILE_ROWS(const std::vector<std::string> &folders, const std::vector<std::string> &names);
 std::string FILE_TIME_TEXT(const FILETIME &ft);
 
-// When a folder is read. Measured under Wine: one exact look-up costs what
-// 20 to 35 entries of a folder read cost, and a read that is given up has
-// cost at least one large fetch (about 600 entries). A folder with fewer
-// listed files than minListed is not read: their own look-ups cost about as
-// much as one fetch. Reading stops, and the files are looked up one by one,
-// once entriesPerLookup entries per listed file have been read: a folder
-// read whole then cost at most a third of its files' own look-ups, and one
-// given up about a third more than those alone (more when the one large
-// fetch a read starts with is most of it). The tests lower minListed to reach
-// the read with few files.
+// When a folder is read. A folder with fewer listed files than minListed is
+// not read: their own look-ups cost less than the read would. A read goes on
+// while it has read at most entriesPerLookup entries per listed file plus
+// entriesPerFound per listed name met so far; past that it is given up, the
+// names it met exactly are settled by it and the rest are looked up one by
+// one. It ends early once every listed name has been met exactly. The tests
+// lower minListed to reach the read with few files.
 struct ROW_LOOKUP_RULE {
-    size_t minListed, entriesPerLookup;
+    size_t minListed, entriesPerLookup, entriesPerFound;
 };
 extern ROW_LOOKUP_RULE g_rowLookupRule;
 

@@ -87,6 +87,13 @@ void PrintTo(const CASE &c, std::ostream *os) { *os << c.name; }
 
 LISTED LISTED_AT(const std::string &folder, const std::string &name) { return LISTED{folder, name}; }
 
+std::string KEY_OF_ASCII(std::string name)
+{
+    for (char &c : name)
+        if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+    return name;
+}
+
 bool PLAIN(const std::string &d, std::vector<LISTED> &l)
 {
     for (const char *n : {"alpha.txt", "beta-long-name.txt", "gamma.bin", "delta"}) WRITE_BYTES(d + n, n);
@@ -238,7 +245,11 @@ bool OTHER_LETTERS(const std::string &d, std::vector<LISTED> &l)
     std::string cafe = "caf\xc3\xa9-file.txt", upper = "CAF\xc3\x89-FILE.TXT";
     WRITE_BYTES(d + cafe, "c");
     WRITE_BYTES(d + "plain-name-here.txt", "p");
-    l = {LISTED_AT(d, cafe), LISTED_AT(d, upper), LISTED_AT(d, "plain-name-here.txt"), LISTED_AT(d, "absent-plain-name.txt")};
+    // A dotless i, which some case rules raise to I, beside the plain name.
+    WRITE_BYTES(d + "f\xc4\xb1le-name.txt", "i");
+    WRITE_BYTES(d + "file-name.txt", "plain");
+    l = {LISTED_AT(d, cafe), LISTED_AT(d, upper), LISTED_AT(d, "plain-name-here.txt"), LISTED_AT(d, "absent-plain-name.txt"),
+         LISTED_AT(d, "FILE-NAME.TXT"), LISTED_AT(d, "file-name.txt")};
     return true;
 }
 
@@ -260,13 +271,83 @@ bool MANY_LISTED(const std::string &d, std::vector<LISTED> &l)
     return true;
 }
 
+// The names of a folder in the order a read gives them.
+std::vector<std::string> READ_ORDER(const std::string &d)
+{
+    std::vector<std::string> order;
+    WIN32_FIND_DATAA f;
+    HANDLE h = FindFirstFileExA((d + "*").c_str(), FindExInfoBasic, &f, FindExSearchNameMatch, nullptr, 0);
+    if (h == INVALID_HANDLE_VALUE) return order;
+    do order.push_back(f.cFileName);
+    while (FindNextFileA(h, &f));
+    FindClose(h);
+    return order;
+}
+
+// Pairs of entries differing only in case (pair-k.txt, PAIR-K.TXT), a few
+// single files named to be read before them and bulk files after them
+// (a read gives the names in a sorted order here), made from the Unix side.
+bool MAKE_CASE_PAIRS(const std::string &d, int pairs, int bulk)
+{
+    return UNIX_SHELL(d, "i=0; while [ $i -lt " + std::to_string(pairs) + " ]; do printf a > pair-$i.txt; printf bb > PAIR-$i.TXT; "
+                         "i=$((i+1)); done; for i in 0 1 2 3; do printf s > a-single-$i.txt; done; i=0; while [ $i -lt " +
+                         std::to_string(bulk) + " ]; do printf c > z-bulk-$i.txt; i=$((i+1)); done");
+}
+
+// A read given up part way in a folder with pairs differing only in case:
+// the read is made to stop between the two entries of one pair. A name met
+// exactly before the stop is settled by the read; the pair's second entry,
+// listed exactly, must not take the first one's row, nor may a name met
+// only without regard to case, nor one not met.
+bool GIVEN_UP_WITH_CASE_PAIRS(const std::string &d, std::vector<LISTED> &l)
+{
+    if (!MAKE_CASE_PAIRS(d, 20, 200)) return false;
+    std::vector<std::string> order = READ_ORDER(d);
+    // Eight names are listed, so the read stops after entry 8 x entriesPerLookup.
+    auto twins = [&](size_t p) { return p + 1 < order.size() && KEY_OF_ASCII(order[p]) == KEY_OF_ASCII(order[p + 1]); };
+    size_t stop = 16;
+    while (stop < order.size() && !twins(stop)) stop += 8;
+    size_t before = 0;
+    while (before + 1 < stop && !twins(before)) before++;
+    if (stop >= order.size() || before + 1 >= stop) return false;
+    g_rowLookupRule.entriesPerLookup = stop / 8;   // the fixture restores the rule
+    std::string first = order[stop], second = order[stop + 1], third = first, bothBefore = order[before];
+    third[1] = third[1] == 'a' ? 'A' : 'a';        // neither entry's case: a search takes the first one
+    l = {LISTED_AT(d, second), LISTED_AT(d, bothBefore), LISTED_AT(d, third), LISTED_AT(d, first),
+         LISTED_AT(d, "A-SINGLE-1.TXT"), LISTED_AT(d, "pair-missing.txt"), LISTED_AT(d, "z-bulk-7.txt"),
+         LISTED_AT(d, "a-single-2.txt")};
+    return true;
+}
+
+// Every listed name met exactly before the read's end: the read stops there
+// and settles them all, case twins or not.
+bool ALL_MET_EXACTLY(const std::string &d, std::vector<LISTED> &l)
+{
+    if (!MAKE_CASE_PAIRS(d, 4, 200)) return false;
+    g_rowLookupRule.entriesPerLookup = 1000;   // room to read the whole folder (the fixture restores the rule)
+    l = {LISTED_AT(d, "PAIR-3.TXT"), LISTED_AT(d, "pair-0.txt"), LISTED_AT(d, "z-bulk-17.txt"), LISTED_AT(d, "PAIR-0.TXT"),
+         LISTED_AT(d, "pair-0.txt")};
+    return true;
+}
+
+// Device names: a search of CON.txt or lpt1.log finds the device, with or
+// without such a file in the folder.
+bool DEVICE_NAMES(const std::string &d, std::vector<LISTED> &l)
+{
+    if (!UNIX_SHELL(d, "printf a > con.txt; printf b > nul; printf c > console.txt; printf d > comx.log")) return false;
+    for (const char *n : {"con.txt", "nul", "CON.txt", "prn.longextension", "lpt1.log", "aux", "com9.dat", "nul .txt",
+                          "conin$", "console.txt", "comx.log"})
+        l.push_back(LISTED_AT(d, n));
+    return true;
+}
+
 const CASE CASES[] = {
     {"PlainFilesAndMissingOnes", PLAIN, 5},
     {"EmptyFolder", EMPTY_FOLDER, 1},
     {"ZeroBytesAndFourGiBSparse", SIZES, 3},
     {"ReadOnlyHiddenSystemTemporary", ATTRIBUTES, 5},
     {"LetterCaseOfTheEntry", CASE_OF_NAMES, 4},
-    {"TwoEntriesDifferingOnlyInCase", TWO_ENTRIES_ONE_NAME, 1},
+    {"TwoEntriesDifferingOnlyInCase", TWO_ENTRIES_ONE_NAME, 3},
     {"Wildcards", WILDCARDS, 1},
     {"TrailingDotOrBlank", TRAILING_DOT_AND_BLANK, 1},
     {"ShortNames", SHORT_NAMES, 2},
@@ -278,6 +359,9 @@ const CASE CASES[] = {
     {"NamesBeyondAscii", OTHER_LETTERS, 1},
     {"BigFolderFewListed", BIG_FOLDER_FEW_LISTED, 0},
     {"ManyListedInOneFolder", MANY_LISTED, 200},
+    {"GivenUpReadWithCaseTwins", GIVEN_UP_WITH_CASE_PAIRS, 3},
+    {"EveryNameMetExactlyEndsTheRead", ALL_MET_EXACTLY, 5},
+    {"DeviceNames", DEVICE_NAMES, 2},
 };
 
 std::vector<std::string> ROWS_NOW()
@@ -313,7 +397,7 @@ void EXPECT_SAME_ROWS(const std::vector<std::string> &expected, const std::vecto
 // small folders reach the read.
 class ReadEveryFolder : public ::testing::Test {
 protected:
-    void SetUp() override { g_rowLookupRule.minListed = 1; }
+    void SetUp() override { g_rowLookupRule = ROW_LOOKUP_RULE{1, 8, 0}; }
     void TearDown() override { g_rowLookupRule = kept; }
     ROW_LOOKUP_RULE kept = g_rowLookupRule;
 };
@@ -338,7 +422,8 @@ INSTANTIATE_TEST_SUITE_P(Folders, BatchedRows, ::testing::ValuesIn(CASES),
 
 // With the program's own rule: two listed files are looked up on their
 // own; a folder with many more entries than its listed files is given up
-// part way and its files are looked up on their own.
+// part way, the files met exactly before that come from the read and the
+// others are looked up on their own.
 TEST(BatchedRowsCost, AFolderOfManyEntriesIsNotReadForFewFiles)
 {
     std::string dir = NEW_TEST_FOLDER();
@@ -353,12 +438,34 @@ TEST(BatchedRowsCost, AFolderOfManyEntriesIsNotReadForFewFiles)
     for (size_t i = 0; i < g_rowLookupRule.minListed; i++) listed.push_back(LISTED_AT(dir, "bulk-" + std::to_string(i) + ".txt"));
     ROW_LOOKUP_RULE kept = g_rowLookupRule;
     g_rowLookupRule.entriesPerLookup = 300 / listed.size() - 1;
+    g_rowLookupRule.entriesPerFound = 0;
     std::vector<std::string> expected = ONE_BY_ONE(listed);
     EXPECT_SAME_ROWS(expected, BATCHED(listed));
     g_rowLookupRule = kept;
     EXPECT_EQ(g_rowLookupCounts.foldersGivenUp, 1);
-    EXPECT_EQ(g_rowLookupCounts.oneByOne, (int)listed.size());
+    EXPECT_GT(g_rowLookupCounts.fromFolderRead, 0);
+    EXPECT_GT(g_rowLookupCounts.oneByOne, 0);
+    EXPECT_EQ(g_rowLookupCounts.fromFolderRead + g_rowLookupCounts.oneByOne, (int)listed.size());
     RESET_FILE_LIST();
+}
+
+// What a given-up read relies on: a search of an exact name finds that
+// entry even when an entry differing only in case comes first in the folder.
+TEST(BatchedRowsCost, ASearchOfAnExactNameFindsItBeforeItsCaseTwin)
+{
+    std::string dir = NEW_TEST_FOLDER();
+    if (!MAKE_CASE_PAIRS(dir, 20, 0)) GTEST_SKIP() << "needs the Unix side of Wine to make names differing only in case";
+    std::vector<std::string> order = READ_ORDER(dir);
+    for (int k = 0; k < 20; k++) {
+        std::string lower = "pair-" + std::to_string(k) + ".txt", upper = "PAIR-" + std::to_string(k) + ".TXT";
+        bool lowerFirst = std::find(order.begin(), order.end(), lower) < std::find(order.begin(), order.end(), upper);
+        const std::string &second = lowerFirst ? upper : lower;
+        WIN32_FIND_DATAA found;
+        HANDLE h = FindFirstFileA((dir + second).c_str(), &found);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << second;
+        FindClose(h);
+        EXPECT_STREQ(found.cFileName, second.c_str()) << "its twin comes first in the folder";
+    }
 }
 
 // A file deleted between two loads is gone from the second, and one
