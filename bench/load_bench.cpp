@@ -1,20 +1,24 @@
 // Loading a collection into the real main window, from the change of
 // selection until LOAD_COLLECTION has returned with the rows shown, for
-// three shapes of collection:
+// these shapes of collection:
 //   - 20,000 files in 20 folders of 1,000 (a release tree),
 //   - 20,000 files in one folder,
-//   - 20 and 200 listed files in a folder of 5,000 entries (a system
-//     folder: too few files to read it; enough to start reading it, but
-//     too few to read it whole).
+//   - 20, 64, 200 and 1,000 listed files in a folder of 5,000 entries and
+//     in one of 50,000 (a system folder: too few files to be worth a read,
+//     or enough to start one that is then given up or read whole).
 // In each round of one run, the load is set against the old way of building
-// the rows (one FindFirstFileA per file, ADD_FILE_ROW in a loop) and against
-// one bare read of the same folders (FindFirstFileExA/FindNextFileA, no
-// rows), and the ratios are printed per round with their median and range.
-// Then the save of the first collection. Prints milliseconds.
+// the rows (one FindFirstFileA per file, ADD_FILE_ROW in a loop, the zone
+// read once before it as a load reads it) and against one bare read of the
+// same folders (FindFirstFileExA/FindNextFileA, no rows), and the ratios are
+// printed per round with their median and range. Then the save of the first
+// collection. Prints milliseconds. An optional argument names the shapes to
+// run by their numbers, such as 0,2,5.
 #include "ui.h"
 #include "filelist.h"
 #include "filerow_win.h"
+#include "localtime_win.h"
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 #include "bench_support.h"
@@ -31,7 +35,13 @@ const SHAPE SHAPES[] = {
     {"20,000 files in 20 folders", 20, 1000, 1000},
     {"20,000 files in one folder", 1, 20000, 20000},
     {"20 listed files in a folder of 5,000", 1, 5000, 20},
+    {"64 listed files in a folder of 5,000", 1, 5000, 64},
     {"200 listed files in a folder of 5,000", 1, 5000, 200},
+    {"1,000 listed files in a folder of 5,000", 1, 5000, 1000},
+    {"20 listed files in a folder of 50,000", 1, 50000, 20},
+    {"64 listed files in a folder of 50,000", 1, 50000, 64},
+    {"200 listed files in a folder of 50,000", 1, 50000, 200},
+    {"1,000 listed files in a folder of 50,000", 1, 50000, 1000},
 };
 const int SHAPE_COUNT = sizeof SHAPES / sizeof SHAPES[0];
 
@@ -71,17 +81,23 @@ bool UNIX_SHELL(const std::string &scriptFile, const std::string &command)
     return true;
 }
 
+// Shapes with the same folders (count and size) share them.
 MADE MAKE_SHAPE(const std::string &base, int shape)
 {
     const SHAPE &s = SHAPES[shape];
+    int owner = shape;
+    for (int other = shape - 1; other >= 0; other--)
+        if (SHAPES[other].folders == s.folders && SHAPES[other].entriesPerFolder == s.entriesPerFolder) owner = other;
     MADE m;
     std::string script, done = base + "made" + std::to_string(shape);
     for (int f = 0; f < s.folders; f++) {
-        std::string folder = base + "shape" + std::to_string(shape) + "_" + std::to_string(f) + "\\";
-        CreateDirectoryA(folder.c_str(), nullptr);
+        std::string folder = base + "shape" + std::to_string(owner) + "_" + std::to_string(f) + "\\";
         m.folders.push_back(folder);
-        script += "cd '" + UNIX_PATH(folder) + "' && i=0; while [ $i -lt " + std::to_string(s.entriesPerFolder) +
-                  " ]; do printf x > file$i.txt; i=$((i+1)); done; ";
+        if (owner == shape) {
+            CreateDirectoryA(folder.c_str(), nullptr);
+            script += "cd '" + UNIX_PATH(folder) + "' && i=0; while [ $i -lt " + std::to_string(s.entriesPerFolder) +
+                      " ]; do printf x > file$i.txt; i=$((i+1)); done; ";
+        }
         // The listed files spread over the folder, in an order of their own.
         int step = s.entriesPerFolder / s.listedPerFolder;
         for (int k = 0; k < s.listedPerFolder; k++) {
@@ -113,12 +129,16 @@ double TIME_ONE_BY_ONE(const MADE &m)
 {
     double start = SECONDS_NOW();
     RESET_FILE_LIST();
+    FORGET_TIME_ZONE();
     for (size_t i = 0; i < m.rowFolders.size(); i++) ADD_FILE_ROW(m.rowFolders[i], m.rowNames[i]);
     return (SECONDS_NOW() - start) * 1000.0;
 }
 
-double TIME_BATCHED_ROWS(const MADE &m)
+// firstSight: as on a first load of these folders in a run; otherwise a
+// folder given up just before is known.
+double TIME_BATCHED_ROWS(const MADE &m, bool firstSight)
 {
+    if (firstSight) FORGET_GIVEN_UP_FOLDERS();
     double start = SECONDS_NOW();
     RESET_FILE_LIST();
     ADD_FILE_ROWS(m.rowFolders, m.rowNames);
@@ -150,8 +170,17 @@ void PRINT_RANGE(const char *what, const std::vector<double> &v)
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    std::vector<bool> chosen(SHAPE_COUNT, argc < 2);
+    if (argc >= 2)
+        for (const char *p = argv[1]; *p;) {
+            int n = atoi(p);
+            if (n >= 0 && n < SHAPE_COUNT) chosen[(size_t)n] = true;
+            while (*p && *p != ',') p++;
+            if (*p) p++;
+        }
+
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
     std::string base = std::string(temp) + "zelvan_load_bench_" + std::to_string(GetCurrentProcessId()) + "\\";
@@ -189,8 +218,9 @@ int main()
 
     bool rowsRight = true;
     for (int shape = 0; shape < SHAPE_COUNT; shape++) {
+        if (!chosen[(size_t)shape]) continue;
         const MADE &m = made[(size_t)shape];
-        std::vector<double> load, rows, oneByOne, bare, loadPerFile, loadPerBare, rowsPerBare, rowsPerFile, lookupPerEntry;
+        std::vector<double> load, rows, rowsAgain, againPerFile, oneByOne, bare, loadPerFile, loadPerBare, rowsPerBare, rowsPerFile, lookupPerEntry;
         long entries = 0;
         for (int round = 0; round < ROUNDS; round++) {
             TIME_SELECTION(EMPTY_SLOT);
@@ -199,7 +229,9 @@ int main()
                 printf("round %d: %d rows instead of %zu\n", round + 1, (int)g_fileCount, m.paths.size());
                 rowsRight = false;
             }
-            double r = TIME_BATCHED_ROWS(m);
+            double r = TIME_BATCHED_ROWS(m, true);
+            ROW_LOOKUP_COUNTS counts = g_rowLookupCounts;
+            double again = TIME_BATCHED_ROWS(m, false);
             std::vector<std::string> batched(g_fileRows.begin(), g_fileRows.begin() + g_fileCount);
             double o = TIME_ONE_BY_ONE(m);
             if (std::vector<std::string>(g_fileRows.begin(), g_fileRows.begin() + g_fileCount) != batched) {
@@ -208,22 +240,28 @@ int main()
             }
             double b = TIME_BARE_READ(m, entries);
             TIME_SELECTION(shape);   // the list view back in step with the rows
+            rowsAgain.push_back(again), againPerFile.push_back(again / o);
             load.push_back(l), rows.push_back(r), oneByOne.push_back(o), bare.push_back(b);
             loadPerFile.push_back(l / o), loadPerBare.push_back(l / b), rowsPerBare.push_back(r / b), rowsPerFile.push_back(r / o);
             lookupPerEntry.push_back((o / (double)m.paths.size()) / (b / (double)entries));
-            printf("%s, round %d: load %.0f ms (rows %.0f), one look-up per file %.0f ms, bare read of %ld "
-                   "entries %.1f ms; load / per-file %.3f, load / bare %.2f\n",
-                   SHAPES[shape].what, round + 1, l, r, o, entries, b, l / o, l / b);
+            printf("%s, round %d: load %.1f ms (rows %.1f: %d folders read, %d given up, %d not read; %d files from "
+                   "the reads, %d on their own), one look-up per file %.1f ms, bare read of %ld entries %.1f ms; "
+                   "load / per-file %.3f, rows / per-file %.3f, load / bare %.2f\n",
+                   SHAPES[shape].what, round + 1, l, r, counts.foldersRead, counts.foldersGivenUp, counts.foldersNotRead,
+                   counts.fromFolderRead, counts.oneByOne, o, entries, b, l / o, r / o, l / b);
+            fflush(stdout);
         }
         printf("%s (%zu files listed, %ld entries read bare):\n", SHAPES[shape].what, m.paths.size(), entries);
-        PRINT_RANGE("load, selection to rows shown (ms)", load);
-        PRINT_RANGE("rows alone, ADD_FILE_ROWS (ms)", rows);
+        PRINT_RANGE("load, selection to rows shown (ms; from round 2 a folder given up is known)", load);
+        PRINT_RANGE("rows alone, ADD_FILE_ROWS, folders never seen before (ms)", rows);
         PRINT_RANGE("one FindFirstFileA per file, ADD_FILE_ROW loop (ms)", oneByOne);
         PRINT_RANGE("bare read of the folders (ms)", bare);
         PRINT_RANGE("ratio load / per-file loop", loadPerFile);
         PRINT_RANGE("ratio load / bare read", loadPerBare);
         PRINT_RANGE("ratio rows alone / bare read", rowsPerBare);
         PRINT_RANGE("ratio rows alone / per-file loop", rowsPerFile);
+        PRINT_RANGE("rows alone again, a folder given up just before known (ms)", rowsAgain);
+        PRINT_RANGE("ratio rows alone again / per-file loop", againPerFile);
         PRINT_RANGE("one exact look-up costs this many entries of a read", lookupPerEntry);
     }
 

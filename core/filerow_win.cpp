@@ -17,9 +17,17 @@
 #include "textlimit.h"
 
 ROW_LOOKUP_COUNTS g_rowLookupCounts;
-ROW_LOOKUP_RULE g_rowLookupRule = {64, 8, 0};
+ROW_LOOKUP_RULE g_rowLookupRule = {256, 2, 24};
 
 namespace {
+
+// Folders whose read was given up in this run, with the number of listed
+// files it was given up for. Under Wine the first call of a read costs about
+// 1.4 us for every entry of the folder, however few are then read, so a
+// folder found too big once is not read again for as few files (the reload
+// after stamping, the same collection shown again); the look-ups one by one
+// give the same rows, so a folder that has shrunk since costs only time.
+std::unordered_map<std::string, size_t> g_givenUpFor;
 
 enum { FORMAT_BUFFER = 64 };
 
@@ -237,6 +245,8 @@ std::string FILE_TIME_TEXT(const FILETIME &ft)
     return text;
 }
 
+void FORGET_GIVEN_UP_FOLDERS() { g_givenUpFor.clear(); }
+
 void ADD_FILE_ROW(const std::string &folder, const std::string &name)
 {
     std::string row;
@@ -265,7 +275,8 @@ void ADD_FILE_ROWS(const std::vector<std::string> &folders, const std::vector<st
     std::vector<std::string> rows(n);
     for (const std::string *folder : folderOrder) {
         const std::vector<size_t> &listed = byFolder[*folder];
-        if (listed.size() < g_rowLookupRule.minListed) {
+        auto givenUp = g_givenUpFor.find(*folder);
+        if (listed.size() < g_rowLookupRule.minListed || (givenUp != g_givenUpFor.end() && listed.size() <= givenUp->second)) {
             g_rowLookupCounts.foldersNotRead++;
             continue;
         }
@@ -273,8 +284,17 @@ void ADD_FILE_ROWS(const std::vector<std::string> &folders, const std::vector<st
         listedNames.reserve(listed.size());
         for (size_t i : listed) listedNames.push_back(&names[i]);
         FOLDER_READ read = READ_FOLDER(*folder, listedNames);
-        if (read.whole || read.exactOnly) g_rowLookupCounts.foldersRead++;
-        else g_rowLookupCounts.foldersGivenUp++;
+        if (read.whole || read.exactOnly) {
+            g_rowLookupCounts.foldersRead++;
+            g_givenUpFor.erase(*folder);
+        } else {
+            g_rowLookupCounts.foldersGivenUp++;
+            try {
+                g_givenUpFor[*folder] = listed.size();
+            } catch (const std::bad_alloc &) {
+                // Only a later load's speed depends on it.
+            }
+        }
         for (size_t i : listed) {
             OUTCOME o = SETTLE_FROM_READ(read, *folder, names[i], rows[i]);
             if (o == NOT_SETTLED) continue;

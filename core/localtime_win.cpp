@@ -2,6 +2,7 @@
 #include "localtime_win.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -56,7 +57,19 @@ bool READS_AS(int64_t ticks, const SYSTEMTIME &local)
 
 } // namespace
 
-void FORGET_TIME_ZONE() { g_yearRules.clear(); }
+void FORGET_TIME_ZONE()
+{
+    // A year's rules cost about 0.2 ms to read under Wine, more than a row's
+    // own look-up, the zone itself a microsecond: the years read are kept
+    // while the zone stays the one they were read for.
+    static DYNAMIC_TIME_ZONE_INFORMATION seen;
+    DYNAMIC_TIME_ZONE_INFORMATION now;
+    memset(&now, 0, sizeof now);
+    bool known = GetDynamicTimeZoneInformation(&now) != TIME_ZONE_ID_INVALID;
+    if (known && !g_yearRules.empty() && memcmp(&now, &seen, sizeof now) == 0) return;
+    memcpy(&seen, &now, sizeof now);
+    g_yearRules.clear();
+}
 
 bool UTC_TO_LOCAL(const SYSTEMTIME &utc, SYSTEMTIME &local)
 {

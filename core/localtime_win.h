@@ -1,11 +1,13 @@
 // Local time and UTC under the time zone's rules for the year of the date
 // converted (not this year's rules for every year), shared by the rows'
 // modified text and by stamping so that a stamp reads back as chosen. The
-// zone is read once per year and kept until FORGET_TIME_ZONE. Windows only.
+// zone is read once per year and kept until FORGET_TIME_ZONE sees another
+// zone. Windows only.
 #pragma once
 #include <windows.h>
 
-// The next conversion reads the zone again: called once per load or stamp.
+// The next conversion reads the zone again, and its rules unless the zone is
+// the one they were read for: called once per load or stamp.
 void FORGET_TIME_ZONE();
 // UTC to the local date and time the clocks showed at that instant.
 bool UTC_TO_LOCAL(const SYSTEMTIME &utc, SYSTEMTIME &local);

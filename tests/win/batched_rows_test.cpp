@@ -437,15 +437,44 @@ TEST(BatchedRowsCost, AFolderOfManyEntriesIsNotReadForFewFiles)
     listed.clear();
     for (size_t i = 0; i < g_rowLookupRule.minListed; i++) listed.push_back(LISTED_AT(dir, "bulk-" + std::to_string(i) + ".txt"));
     ROW_LOOKUP_RULE kept = g_rowLookupRule;
-    g_rowLookupRule.entriesPerLookup = 300 / listed.size() - 1;
+    g_rowLookupRule.entriesPerLookup = 1;   // stops after one entry per listed file, before the folder's end
     g_rowLookupRule.entriesPerFound = 0;
     std::vector<std::string> expected = ONE_BY_ONE(listed);
     EXPECT_SAME_ROWS(expected, BATCHED(listed));
-    g_rowLookupRule = kept;
     EXPECT_EQ(g_rowLookupCounts.foldersGivenUp, 1);
     EXPECT_GT(g_rowLookupCounts.fromFolderRead, 0);
     EXPECT_GT(g_rowLookupCounts.oneByOne, 0);
     EXPECT_EQ(g_rowLookupCounts.fromFolderRead + g_rowLookupCounts.oneByOne, (int)listed.size());
+
+    // Given up once, the folder is not read again for as many files; for more it is.
+    EXPECT_SAME_ROWS(expected, BATCHED(listed));
+    EXPECT_EQ(g_rowLookupCounts.foldersNotRead, 1);
+    listed.push_back(LISTED_AT(dir, "bulk-299.txt"));
+    expected = ONE_BY_ONE(listed);
+    EXPECT_SAME_ROWS(expected, BATCHED(listed));
+    EXPECT_EQ(g_rowLookupCounts.foldersNotRead, 0);
+    g_rowLookupRule = kept;
+    RESET_FILE_LIST();
+}
+
+// A read goes on past its first allowance while it keeps meeting listed
+// names often enough, and is given up once they come too rarely.
+TEST(BatchedRowsCost, AReadGoesOnWhileItMeetsListedNamesOftenEnough)
+{
+    std::string dir = NEW_TEST_FOLDER();
+    std::vector<LISTED> ignored, listed;
+    BIG_FOLDER_FEW_LISTED(dir, ignored);
+    for (int i = 0; i < 300; i += 10) listed.push_back(LISTED_AT(dir, "bulk-" + std::to_string(i) + ".txt"));
+    std::vector<std::string> expected = ONE_BY_ONE(listed);
+    ROW_LOOKUP_RULE kept = g_rowLookupRule;
+    const struct { size_t entriesPerFound; int read, givenUp; } RULES[] = {{24, 1, 0}, {4, 0, 1}};
+    for (const auto &r : RULES) {
+        g_rowLookupRule = ROW_LOOKUP_RULE{1, 1, r.entriesPerFound};
+        EXPECT_SAME_ROWS(expected, BATCHED(listed));
+        EXPECT_EQ(g_rowLookupCounts.foldersRead, r.read) << r.entriesPerFound << " entries per name met";
+        EXPECT_EQ(g_rowLookupCounts.foldersGivenUp, r.givenUp) << r.entriesPerFound << " entries per name met";
+    }
+    g_rowLookupRule = kept;
     RESET_FILE_LIST();
 }
 
