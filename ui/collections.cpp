@@ -120,8 +120,11 @@ void LOAD_COLLECTION_NAMES()
     const INI_FILE *ini;
     INI_CURRENT(g_settingsPath, ini);
     HWND list = ITEM(IDC_COLLECTIONS);
+    // One redraw for the whole list, not one per entry.
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
     for (int n = 1; n <= SLOT_COUNT; n++) SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)SLOT_LABEL(*ini, n).c_str());
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
     for (bool &saved : g_savedThisRun) saved = false;
 }
 

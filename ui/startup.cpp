@@ -24,7 +24,9 @@ struct CONTROL_ROW {
 const int BY_CLASS = -1;
 
 // Controls 1 to 17 of the main window; the summary label and the file list
-// follow.
+// follow. The controls that wait for a collection to be selected are made
+// disabled, as rows 12 to 15 are, instead of being disabled one by one
+// afterwards: the same window, without a round of WM_ENABLE messages.
 const CONTROL_ROW MAIN_CONTROLS[] = {
  /* kind          class                id               caption                                  x    y   cx   cy  style */
  { K_FRAME,      nullptr,             -1,               "File collections",                      4,   2, LAYOUT_FULL_WIDTH, 110, 0, 0 },
@@ -32,12 +34,12 @@ const CONTROL_ROW MAIN_CONTROLS[] = {
  { K_LABEL,      nullptr,             IDC_NAME_LABEL,   "Name",                                 11,  84,  50,   9, SS_NOTIFY, 0 },
  { K_LABEL,      nullptr,             IDC_DATE_LABEL,   "Date:",                               168,  13,  22,  10, SS_NOTIFY, 0 },
  { K_LABEL,      nullptr,             IDC_TIME_LABEL,   "Time:",                               168,  31,  22,  10, SS_NOTIFY, 0 },
- { K_TEXTBOX,    nullptr,             IDC_NAME,         "",                                     10,  93, 145,  13, 0, WS_EX_CLIENTEDGE },
- { BY_CLASS,     "SysDateTimePick32", IDC_DATE,         "",                                    190,  11,  70,  14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT, 0 },
- { BY_CLASS,     "SysDateTimePick32", IDC_TIME,         "",                                    190,  29,  70,  14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | DTS_TIMEFORMAT, 0 },
- { K_PUSHBUTTON, nullptr,             IDC_TODAY,        "Today",                               263,  12,  30,  13, 0, 0 },
- { K_PUSHBUTTON, nullptr,             IDC_NOW,          "Now",                                 263,  30,  30,  13, 0, 0 },
- { K_CHECKBOX,   nullptr,             IDC_SET_CREATED,  "Set Created date and time to same ",  170,  50, 130,  14, 0, 0 },
+ { K_TEXTBOX,    nullptr,             IDC_NAME,         "",                                     10,  93, 145,  13, WS_TABSTOP | ES_AUTOHSCROLL | WS_DISABLED, WS_EX_CLIENTEDGE },
+ { BY_CLASS,     "SysDateTimePick32", IDC_DATE,         "",                                    190,  11,  70,  14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT | WS_DISABLED, 0 },
+ { BY_CLASS,     "SysDateTimePick32", IDC_TIME,         "",                                    190,  29,  70,  14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | DTS_TIMEFORMAT | WS_DISABLED, 0 },
+ { K_PUSHBUTTON, nullptr,             IDC_TODAY,        "Today",                               263,  12,  30,  13, WS_TABSTOP | WS_DISABLED, 0 },
+ { K_PUSHBUTTON, nullptr,             IDC_NOW,          "Now",                                 263,  30,  30,  13, WS_TABSTOP | WS_DISABLED, 0 },
+ { K_CHECKBOX,   nullptr,             IDC_SET_CREATED,  "Set Created date and time to same ",  170,  50, 130,  14, WS_TABSTOP | WS_DISABLED, 0 },
  { K_PUSHBUTTON, nullptr,             IDC_STAMP,        "Stam&p files",                        317,  12,  70,  14, WS_DISABLED | WS_TABSTOP, 0 },
  { K_PUSHBUTTON, nullptr,             IDC_ADD,          "&Add files",                          317,  31,  70,  14, WS_DISABLED | WS_TABSTOP, 0 },
  { K_PUSHBUTTON, nullptr,             IDC_REMOVE,       "&Remove",                             317,  45,  70,  14, WS_DISABLED | WS_TABSTOP, 0 },
@@ -57,8 +59,6 @@ const struct { int id; const char *text; } TOOLTIPS[] = {
     { IDC_INFO,        " Show some information of how to use the program " },
     { IDCANCEL,        " Close the program " },
 };
-
-const int DISABLED_AT_START[] = { IDC_NAME, IDC_DATE, IDC_TIME, IDC_TODAY, IDC_NOW, IDC_SET_CREATED, IDC_FILE_LIST };
 
 HWND ADD_ROW(HWND dlg, const CONTROL_ROW &r, int fullWidth)
 {
@@ -148,11 +148,11 @@ HWND CREATE_MAIN_WINDOW(HINSTANCE instance)
     }
     ADD_CONTROL(K_LABEL, g_hDlg, IDC_SUMMARY, "Files in collection:", 5, 118, 270, 10, 0, 0);
     HWND list = ADD_CONTROL("SysListView32", g_hDlg, IDC_FILE_LIST, "", 4, 128, fullWidth, 67,
-                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA,
+                            WS_CHILD | WS_VISIBLE | WS_DISABLED | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS |
+                                LVS_OWNERDATA,
                             WS_EX_CLIENTEDGE);
     SETUP_FILE_LIST(list);
 
-    for (int id : DISABLED_AT_START) EnableWindow(GetDlgItem(g_hDlg, id), FALSE);
     LOAD_COLLECTION_NAMES();
     // Tooltips are invisible until the mouse rests on a control, so they
     // need not hold up the window's first appearance: a timer message comes
