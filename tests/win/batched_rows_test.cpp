@@ -360,7 +360,7 @@ const CASE CASES[] = {
     {"BigFolderFewListed", BIG_FOLDER_FEW_LISTED, 0},
     {"ManyListedInOneFolder", MANY_LISTED, 200},
     {"GivenUpReadWithCaseTwins", GIVEN_UP_WITH_CASE_PAIRS, 3},
-    {"EveryNameMetExactlyEndsTheRead", ALL_MET_EXACTLY, 5},
+    {"EveryNameMetExactly", ALL_MET_EXACTLY, 5},
     {"DeviceNames", DEVICE_NAMES, 2},
 };
 
@@ -480,7 +480,7 @@ TEST(BatchedRowsCost, AReadGoesOnWhileItMeetsListedNamesOftenEnough)
 
 // What a given-up read relies on: a search of an exact name finds that
 // entry even when an entry differing only in case comes first in the folder.
-TEST(BatchedRowsCost, ASearchOfAnExactNameFindsItBeforeItsCaseTwin)
+TEST(BatchedRowsPremise, ASearchOfAnExactNameFindsItBeforeItsCaseTwin)
 {
     std::string dir = NEW_TEST_FOLDER();
     if (!MAKE_CASE_PAIRS(dir, 20, 0)) GTEST_SKIP() << "needs the Unix side of Wine to make names differing only in case";
