@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 #include "bench_support.h"
+#include "../tests/win/support/unix_side.h"
 
 namespace {
 
@@ -51,20 +52,6 @@ struct MADE {
 
 // Files are made from the Unix side: under Wine each file created through
 // the Windows calls costs time in proportion to the size of its folder.
-std::string UNIX_PATH(const std::string &windowsPath)
-{
-    typedef char *(CDECL * UNIX_NAME)(LPCWSTR);
-    UNIX_NAME toUnix = (UNIX_NAME)(void *)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
-    if (!toUnix) return std::string();
-    wchar_t wide[MAX_PATH];
-    MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH);
-    char *unixName = toUnix(wide);
-    if (!unixName) return std::string();
-    std::string result = unixName;
-    HeapFree(GetProcessHeap(), 0, unixName);
-    return result;
-}
-
 bool UNIX_SHELL(const std::string &scriptFile, const std::string &command)
 {
     FILE *f = fopen(scriptFile.c_str(), "wb");

@@ -6,6 +6,7 @@
 #include "harness.h"
 #include "filelist.h"
 #include "filerow_win.h"
+#include "unix_side.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <functional>
@@ -17,22 +18,6 @@ namespace {
 struct LISTED {
     std::string folder, name;
 };
-
-// The folder as the Unix side names it, for what only the Unix side can
-// make: names that differ only in case, symbolic links.
-std::string UNIX_PATH(const std::string &windowsPath)
-{
-    typedef char *(CDECL * UNIX_NAME)(LPCWSTR);
-    static UNIX_NAME toUnix = (UNIX_NAME)(void *)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
-    if (!toUnix) return std::string();
-    wchar_t wide[MAX_PATH];
-    MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH);
-    char *unixName = toUnix(wide);
-    if (!unixName) return std::string();
-    std::string result = unixName;
-    HeapFree(GetProcessHeap(), 0, unixName);
-    return result;
-}
 
 // Runs a Unix shell command and waits for it (a Unix child's handle is
 // signalled at once, so it leaves a mark when done). False when not under Wine.
