@@ -4,7 +4,10 @@
 # private prefix on a virtual display. Usage: scripts/test.sh [ctest args]
 # The arguments go to ctest in each tree; a tree that has no test matching
 # them is left out, so `scripts/test.sh -R FileRowTest` runs the Windows
-# tests of that name alone. It fails only when no tree has a match.
+# tests of that name alone. It fails when no tree has a match. Without
+# arguments every tree runs: a tree that cannot list its tests (a test
+# program that fails under Wine while ctest asks it for its tests) must fail
+# the run, never drop out of it.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh" test
@@ -13,13 +16,19 @@ jobs=$(nproc)
 bash "$root/scripts/wine-env.sh" start "$root/build/win"
 trap 'bash "$root/scripts/wine-env.sh" stop "$root/build/win"' EXIT
 
-# How many tests of a tree the arguments select (ctest -N lists, runs nothing).
-selected() { ( cd "$1" && ctest -N "${@:2}" ) 2>/dev/null | sed -n 's/^Total Tests: //p'; }
+# Whether the arguments select no test of a tree (ctest -N lists, runs
+# nothing); a listing that fails is not taken for "none".
+selects_none() {
+    local listing
+    listing=$( cd "$1" && ctest -N "${@:2}" 2>/dev/null ) || return 1
+    [ "$(sed -n 's/^Total Tests: //p' <<<"$listing")" = 0 ]
+}
 
 status=0 ran=0
 for tree in native win; do
-    n=$(selected "$root/build/$tree" "$@")
-    [ "${n:-0}" -gt 0 ] || { echo "build/$tree: no test matches; left out"; continue; }
+    if [ $# -gt 0 ] && selects_none "$root/build/$tree" "$@"; then
+        echo "build/$tree: no test matches; left out"; continue
+    fi
     ran=1
     ( cd "$root/build/$tree" && ctest --output-on-failure --no-tests=error -j "$jobs" "$@" ) || status=1
 done
