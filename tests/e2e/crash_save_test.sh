@@ -98,10 +98,20 @@ kill_at_random_moment() {
     kill -9 "$ZPID" 2>/dev/null
 }
 
+# The size the save under way will give its temporary file once written.
+size_being_saved() {
+    local last
+    last=$(grep -E '^(saving|saved) ' "$1" | tail -1)
+    case $last in "saving "*) stat -c %s "$EXPECT/${last#saving }.ini" ;; *) echo 0 ;; esac
+}
+
 # A random moment is mostly outside the short time in which the save's
 # temporary file exists, so every other kill is aimed at it: the helper is
 # stopped at random moments until it is caught with the temporary present,
-# and killed there. Sets tmpsize to what the temporary held by then.
+# and killed there. Most of that time the temporary is already written whole
+# and being flushed, so until one kill has caught it part-written, a whole
+# temporary is let go on for the first 120 tries. Sets tmpsize to what the
+# temporary held by then.
 kill_inside_write() {
     local try
     for try in $(seq 150); do
@@ -109,8 +119,10 @@ kill_inside_write() {
         kill -STOP "$ZPID" 2>/dev/null || return 1
         if tmp_file >/dev/null; then
             tmpsize=$(stat -c %s "$(tmp_file)" 2>/dev/null || echo 0)
-            kill -9 "$ZPID" 2>/dev/null
-            return 0
+            if [ $partial -gt 0 ] || [ $try -gt 120 ] || [ "$tmpsize" -lt "$(size_being_saved "$out")" ]; then
+                kill -9 "$ZPID" 2>/dev/null
+                return 0
+            fi
         fi
         kill -CONT "$ZPID" 2>/dev/null
     done
@@ -165,7 +177,7 @@ for i in $(seq 1 "$KILLS"); do
     last=$(grep -E '^(saving|saved) ' "$out" | tail -1)
     if [ $caught = 1 ]; then
         inwrite=$((inwrite + 1))
-        case $last in "saving "*) [ "$tmpsize" -lt "$(stat -c %s "$EXPECT/${last#saving }.ini")" ] && partial=$((partial + 1));; esac
+        [ "$tmpsize" -lt "$(size_being_saved "$out")" ] && partial=$((partial + 1))
     fi
     now=$(version_on_disk)
     if [ "$now" = damaged ]; then
