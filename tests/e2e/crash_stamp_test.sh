@@ -46,11 +46,23 @@ restore_point_complete() {
 }
 
 stamp_run() { "$WINE_RUN" "$APP/zelvan.exe" /stamp 1 /at "$1" </dev/null >>"$RUN_DIR/stamp.out" 2>&1; }
-# A failed restore leaves its exit code in restore.out too, beside what it printed.
+# A failed restore leaves its exit code in restore.out too, beside what it
+# printed. Right after a SIGKILL, Wine now and then ends a new process before
+# it runs a line of the program (exit code 1, nothing printed, seen about
+# once in 300 starts as uid 65534 on 2 busy cores); /restore always prints
+# its summary or an error, so such a start is made once more and counted.
+restarts=0
 restore_run() {
-    local rc=0
-    timeout -k 5 120 "$WINE_RUN" "$APP/zelvan.exe" /restore 1 </dev/null >>"$RUN_DIR/restore.out" 2>&1 || rc=$?
-    [ $rc -eq 0 ] || echo "exit code $rc" >>"$RUN_DIR/restore.out"
+    local rc attempt one="$RUN_DIR/restore.last"
+    for attempt in 1 2; do
+        rc=0
+        timeout -k 5 120 "$WINE_RUN" "$APP/zelvan.exe" /restore 1 </dev/null >"$one" 2>&1 || rc=$?
+        cat "$one" >>"$RUN_DIR/restore.out"
+        [ $rc -eq 0 ] || echo "exit code $rc" >>"$RUN_DIR/restore.out"
+        [ $rc -ne 0 ] && [ ! -s "$one" ] && [ $attempt = 1 ] || break
+        restarts=$((restarts + 1))
+        say "a restore ended at once with exit code $rc and no output; started again"
+    done
     return $rc
 }
 
@@ -114,6 +126,7 @@ done
 
 say "$midway kill(s) in the middle of the files, $before before any file was stamped, $afterall after the last file"
 say "$leftovers kill(s) left the restore point's temporary file beside it (swept by the next stamp)"
+say "restores started again after ending at once with no output: $restarts"
 echo "$KILLS kills during stamp: $incomplete incomplete restore points, $wrong restores that missed an old time"
 [ $midway -gt 0 ] || flag "no kill fell among the files"
 [ $E2E_FAILED -eq 0 ] || exit 1
