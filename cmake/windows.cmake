@@ -23,6 +23,7 @@ target_link_libraries(zelvan_stamp PUBLIC zelvan_core)
 # The version has one source, project(VERSION ...): the generated header
 # carries it to the resource script and the window title, and the manifest
 # is written from it too.
+set(ZELVAN_RELEASE_VERSION ${PROJECT_VERSION} CACHE STRING "The product version text: the version, with the commit for an untagged release")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/version.h.in ${CMAKE_BINARY_DIR}/generated/zelvan_version.h @ONLY)
 set(ZELVAN_MANIFEST_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
 configure_file(${CMAKE_SOURCE_DIR}/ui/zelvan.manifest.in ${CMAKE_BINARY_DIR}/generated/zelvan.manifest @ONLY)
@@ -66,6 +67,18 @@ set_source_files_properties(${ZELVAN_RC} PROPERTIES OBJECT_DEPENDS
 
 add_executable(zelvan WIN32 ui/winmain.cpp ${ZELVAN_RC})
 target_link_libraries(zelvan PRIVATE zelvan_lib)
+# The exe is the same bytes whoever builds it where: no build folder in it
+# (file names that __FILE__ and the like would carry) and no link time in
+# its header. The tests keep their full paths: some find their data by them.
+if(MINGW)
+    foreach(target zelvan_core zelvan_stamp zelvan_lib zelvan)
+        target_compile_options(${target} PRIVATE -ffile-prefix-map=${CMAKE_SOURCE_DIR}/= -ffile-prefix-map=${CMAKE_BINARY_DIR}/=)
+    endforeach()
+    target_link_options(zelvan PRIVATE -Wl,--no-insert-timestamp)
+elseif(MSVC)
+    target_compile_options(zelvan PRIVATE /Brepro)
+    target_link_options(zelvan PRIVATE /Brepro)
+endif()
 if(MSVC)
     # The manifest comes from the resource script.
     target_link_options(zelvan PRIVATE /MANIFEST:NO /DELAYLOAD:shell32.dll /DELAYLOAD:comdlg32.dll)
