@@ -6,15 +6,18 @@
 #                   and ImageMagick (the screenshot)
 #   setup.sh [test] all of that, plus what the tests need: clang with its
 #                   sanitizer runtimes and GoogleTest
+#   setup.sh release  what running needs, plus zip (scripts/release.sh)
 set -eu
 mode=${1:-test}
 run_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
               wine wine64 fonts-wine xvfb x11-utils imagemagick)
 test_packages=(g++ clang libclang-rt-14-dev libgtest-dev googletest)
+release_packages=(zip)
 case $mode in
 run)  wanted=("${run_packages[@]}") ;;
 test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
-*)    echo "usage: $0 [run|test]" >&2; exit 2 ;;
+release) wanted=("${run_packages[@]}" "${release_packages[@]}") ;;
+*)    echo "usage: $0 [run|test|release]" >&2; exit 2 ;;
 esac
 
 need=()
