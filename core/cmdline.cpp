@@ -276,7 +276,7 @@ int RESOLVE_COLLECTION(const INI_FILE &ini, const std::string &raw, std::string 
     }
     std::vector<int> found;
     for (int n = 1; n <= SLOT_COUNT; n++)
-        if (SLOT_IS_SAVED(ini, n) && sameName(SLOT_LABEL(ini, n), text)) found.push_back(n);
+        if (SLOT_IS_SAVED(ini, n) && sameName(SLOT_LABEL_UTF8(ini, n), text)) found.push_back(n);
     if (found.size() == 1) return found[0];
     if (found.empty()) {
         error = "unknown collection \"" + raw + "\": no saved collection has that name or slot number (1-50)";
@@ -293,8 +293,8 @@ CLI_COLLECTION COLLECTION_FOR_REQUEST(const INI_FILE &ini, int n, const CLI_REQU
 {
     CLI_COLLECTION c;
     c.slot = n;
-    c.label = SLOT_LABEL(ini, n);
-    SLOT_RECORD rec;
+    c.label = SLOT_LABEL_UTF8(ini, n);
+    SLOT_RECORD &rec = c.files;
     READ_SLOT(ini, n - 1, rec);
     c.hasTime = rec.hasDate;
     c.time = rec.time;
@@ -318,7 +318,10 @@ std::string LIST_LINE(const INI_FILE &ini, int n)
     CLI_COLLECTION c = COLLECTION_FOR_REQUEST(ini, n, CLI_REQUEST());
     // A section without a date shows, and stamps, the current time.
     std::string when = c.hasTime ? STAMP_TEXT(c.time) : "now";
-    return PLAIN_FORM(n) + "\t" + c.label + "\t" + PLAIN_FORM((int64_t)c.paths.size()) + "\t" + when + "\t" +
+    std::string name = c.label;
+    for (char &ch : name)
+        if (ch == '\t' || ch == '\r' || ch == '\n') ch = ' ';
+    return PLAIN_FORM(n) + "\t" + name + "\t" + PLAIN_FORM((int64_t)c.paths.size()) + "\t" + when + "\t" +
            (c.setCreated == 1 ? "created" : "nocreated");
 }
 

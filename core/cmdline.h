@@ -53,14 +53,17 @@ std::string USAGE_TEXT();
 
 // Whether slot n (1..50) has a section in the settings file.
 bool SLOT_IS_SAVED(const INI_FILE &ini, int n);
-// Whether two names are the same, letter case aside. The ASCII form needs no
-// platform; the program passes the platform's comparison, which knows the
-// letters of every script.
+// Whether two names in UTF-8 are the same, letter case aside. The ASCII form
+// needs no platform; the program passes the platform's comparison, which
+// knows the letters of every script and takes names that differ only in
+// Unicode normal form for the same name.
 typedef bool (*SAME_NAME_PROC)(const std::string &a, const std::string &b);
 bool SAME_NAME_ASCII(const std::string &a, const std::string &b);
-// Finds the slot that `text` names: a number 1 to 50, or a name as the
-// collection list shows it, letter case aside. Only saved slots count.
-// Returns the slot (1..50), or 0 with `error` saying why.
+// Finds the slot that `text` (UTF-8) names: a number 1 to 50, or a name as
+// the collection list shows it, letter case aside. Names are compared as the
+// file holds them, in UTF-8, never in a code page that may have lost
+// characters of them. Only saved slots count. Returns the slot (1..50), or 0
+// with `error` (UTF-8) saying why.
 int RESOLVE_COLLECTION(const INI_FILE &ini, const std::string &text, std::string &error,
                        SAME_NAME_PROC sameName = SAME_NAME_ASCII);
 
@@ -69,16 +72,19 @@ int RESOLVE_COLLECTION(const INI_FILE &ini, const std::string &text, std::string
 // date (the window then shows, and stamps, the current time).
 struct CLI_COLLECTION {
     int slot = 0;
-    std::string label;
+    std::string label;        // UTF-8
     bool hasTime = false;
     STAMP_TIME time = {};
     int setCreated = 1;
     std::vector<std::string> paths;
+    SLOT_RECORD files;        // the same paths as a load reads them
 };
 // Reads slot n, then lets /at, /created and /nocreated replace what is saved.
 CLI_COLLECTION COLLECTION_FOR_REQUEST(const INI_FILE &ini, int n, const CLI_REQUEST &request);
 
-// One line of /list: slot, name, files, date and time, option, tab-separated.
+// One line of /list in UTF-8: slot, name, files, date and time, option,
+// tab-separated; a tab, CR or LF in the name is a blank, so every line has
+// exactly five fields.
 std::string LIST_LINE(const INI_FILE &ini, int n);
 
 // Closing summaries. "Stamped 118 of 120 files; 2 could not be changed".

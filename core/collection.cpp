@@ -5,6 +5,7 @@
 #include <string_view>
 #include "numtext.h"
 #include "codepage.h"
+#include "utf8.h"
 
 std::string TRIM_BLANKS(const std::string &s)
 {
@@ -43,6 +44,17 @@ std::string SLOT_LABEL(const INI_FILE &ini, int n)
     std::string section = "Collection" + BLANK_LED_FORM(n, 15);
     std::string name = READ_VALUE(ini, section, "zvName", "");
     // The emptiness test is made before trimming: a name of blanks only is listed empty.
+    if (!name.empty())
+        return TRIM_BLANKS(name);
+    return section;
+}
+
+std::string SLOT_LABEL_UTF8(const INI_FILE &ini, int n)
+{
+    std::string section = "Collection" + BLANK_LED_FORM(n, 15);
+    std::string name = INI_VALUE_UTF8(ini, section.c_str(), "zvName");
+    // Cut where a read cuts it, so that it names what the list shows.
+    name.resize(CUT_LENGTH(name, TEXT_LIMIT - 1, true));
     if (!name.empty())
         return TRIM_BLANKS(name);
     return section;

@@ -21,6 +21,9 @@ std::string SECTION_NAME(int32_t index);
 // The label of slot n (1..50) in the collection list: its trimmed zvName, or
 // its section name when zvName is missing or empty.
 std::string SLOT_LABEL(const INI_FILE &ini, int n);
+// The same label in UTF-8, as the file holds it: on a system whose code page
+// cannot hold every character of it, the label without lost characters.
+std::string SLOT_LABEL_UTF8(const INI_FILE &ini, int n);
 // "2004 3 17" and "14 30 0 0".
 std::string DATE_TEXT(const STAMP_TIME &t);
 std::string TIME_TEXT(const STAMP_TIME &t);

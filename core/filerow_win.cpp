@@ -2,7 +2,7 @@
 //
 // A look-up of one exact path costs about 50 times what one entry of a
 // folder read costs (measured under Wine; on a network share the gap is far
-// larger), so ADD_FILE_ROWS reads each folder once and finds the listed
+// larger), so ROWS_OF_PATHS reads each folder once and finds the listed
 // names in a table. It gives a file's row from that read only where the read
 // settles for certain what FindFirstFileA of the path would find; everything
 // else is looked up on its own as ADD_FILE_ROW does.
@@ -31,40 +31,37 @@ std::unordered_map<std::string, size_t> g_givenUpFor;
 
 enum { FORMAT_BUFFER = 64 };
 
-struct ENTRY {
-    std::string name;
-    DWORD attributes;
-    uint64_t size;
-    FILETIME written;
-};
-
-std::string FOUND_ROW(const std::string &folder, const char *name, DWORD attributes, uint64_t size,
-                      const FILETIME &written)
-{
-    return MAKE_FILE_ROW(name, folder, size, FILE_TIME_TEXT(written), ATTRIBUTE_TEXT(attributes));
-}
-
 uint64_t SIZE_OF(DWORD high, DWORD low) { return (uint64_t)low + ((uint64_t)high << 32); }
 
-// The row FindFirstFileA of folder + name gives; false when it finds nothing.
-bool LOOK_UP_ONE(const std::string &folder, const std::string &name, std::string &row)
+PATH_ROW FOUND_ENTRY(const char *name, const WIN32_FIND_DATAA &d)
+{
+    PATH_ROW r;
+    r.found = true;
+    r.name = name;
+    r.attributes = d.dwFileAttributes;
+    r.size = SIZE_OF(d.nFileSizeHigh, d.nFileSizeLow);
+    r.created = d.ftCreationTime;
+    r.written = d.ftLastWriteTime;
+    return r;
+}
+
+// What FindFirstFileA of folder + name finds; not found when it finds nothing.
+PATH_ROW LOOK_UP_ONE(const std::string &folder, const std::string &name)
 {
     std::string path = CUT_TO_LIMIT(folder + name);
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(path.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
+    if (search == INVALID_HANDLE_VALUE) return PATH_ROW();
     FindClose(search);
     // A name the code page cannot hold comes back with "?" (no real name has
     // one): the row takes the file's short name, so that "?" is never shown,
     // stamped as a pattern or stored.
     const char *entryName = found.cFileName;
     if (strchr(entryName, '?')) {
-        if (!found.cAlternateFileName[0] || strchr(found.cAlternateFileName, '?')) return false;
+        if (!found.cAlternateFileName[0] || strchr(found.cAlternateFileName, '?')) return PATH_ROW();
         entryName = found.cAlternateFileName;
     }
-    row = FOUND_ROW(folder, entryName, found.dwFileAttributes, SIZE_OF(found.nFileSizeHigh, found.nFileSizeLow),
-                    found.ftLastWriteTime);
-    return true;
+    return FOUND_ENTRY(entryName, found);
 }
 
 // Upper case of the ASCII letters only: the table is used only for names
@@ -140,7 +137,7 @@ struct FOLDER_READ {
     bool otherLetters = false; // an entry name beyond plain ASCII: its case rules are not ours
     bool exactOnly = false;    // read until every listed name was met exactly
     size_t entriesRead = 0;
-    std::vector<ENTRY> entries;
+    std::vector<PATH_ROW> entries;
     std::unordered_map<std::string, KEY_HITS> byKey;    // one per listed name's key
     std::unordered_map<std::string, int32_t> byName;    // matching entries by their exact name
 };
@@ -173,8 +170,7 @@ FOLDER_READ READ_FOLDER(const std::string &folder, const std::vector<const std::
         auto key = read.byKey.find(KEY_OF(d.cFileName));
         if (key != read.byKey.end()) {
             int32_t at = (int32_t)read.entries.size();
-            read.entries.push_back(ENTRY{d.cFileName, d.dwFileAttributes, SIZE_OF(d.nFileSizeHigh, d.nFileSizeLow),
-                                         d.ftLastWriteTime});
+            read.entries.push_back(FOUND_ENTRY(d.cFileName, d));
             if (key->second.count++ == 0) key->second.first = at, hits++;
             read.byName.emplace(read.entries.back().name, at);
             auto w = wanted.find(read.entries.back().name);
@@ -192,10 +188,10 @@ enum OUTCOME { NOT_SETTLED, SETTLED_MISSING, SETTLED_FOUND };
 
 // A name met exactly is settled by any read, whole or given up; a match
 // without regard to case, and a name not met, only by a whole read.
-OUTCOME SETTLE_FROM_READ(const FOLDER_READ &read, const std::string &folder, const std::string &name, std::string &row)
+OUTCOME SETTLE_FROM_READ(const FOLDER_READ &read, const std::string &folder, const std::string &name, PATH_ROW &row)
 {
     if (!NAME_SETTLED_BY_READ(folder, name)) return NOT_SETTLED;
-    const ENTRY *e = nullptr;
+    const PATH_ROW *e = nullptr;
     auto exact = read.byName.find(name);
     if (exact != read.byName.end()) {
         e = &read.entries[(size_t)exact->second];
@@ -211,13 +207,13 @@ OUTCOME SETTLE_FROM_READ(const FOLDER_READ &read, const std::string &folder, con
     }
     // A folder, or a link whose target a search may describe in its stead.
     if (e->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return NOT_SETTLED;
-    row = FOUND_ROW(folder, e->name.c_str(), e->attributes, e->size, e->written);
+    row = *e;
     return SETTLED_FOUND;
 }
 
 // Within one list of rows the zone and the formats stay as they are, and
 // files often share their minute (a stamped collection all of it): the
-// text of the last minute is kept while ADD_FILE_ROWS runs.
+// text of the last minute is kept while ROWS_OF_PATHS builds the texts.
 struct MINUTE_TEXT {
     bool kept;
     uint64_t minute;
@@ -247,17 +243,21 @@ std::string FILE_TIME_TEXT(const FILETIME &ft)
 
 void FORGET_GIVEN_UP_FOLDERS() { g_givenUpFor.clear(); }
 
-void ADD_FILE_ROW(const std::string &folder, const std::string &name)
+std::string ROW_TEXT(const std::string &folder, const PATH_ROW &row)
 {
-    std::string row;
-    if (LOOK_UP_ONE(folder, name, row)) APPEND_FILE_ROW(row);
+    return MAKE_FILE_ROW(row.name, folder, row.size, FILE_TIME_TEXT(row.written), ATTRIBUTE_TEXT(row.attributes));
 }
 
-void ADD_FILE_ROWS(const std::vector<std::string> &folders, const std::vector<std::string> &names)
+void ADD_FILE_ROW(const std::string &folder, const std::string &name)
+{
+    PATH_ROW row = LOOK_UP_ONE(folder, name);
+    if (row.found) APPEND_FILE_ROW(ROW_TEXT(folder, row));
+}
+
+std::vector<PATH_ROW> ROWS_OF_PATHS(const std::vector<std::string> &folders, const std::vector<std::string> &names,
+                                    bool withText)
 {
     g_rowLookupCounts = ROW_LOOKUP_COUNTS();
-    FORGET_TIME_ZONE();
-    g_lastMinute = MINUTE_TEXT{true, ~0ull, std::string()};
     size_t n = folders.size() < names.size() ? folders.size() : names.size();
 
     // The listed files of each folder a read can settle, in list order.
@@ -270,9 +270,8 @@ void ADD_FILE_ROWS(const std::vector<std::string> &folders, const std::vector<st
         placed.first->second.push_back(i);
     }
 
-    // 0: look it up on its own; 1: missing; 2: rows[i] holds its row.
+    std::vector<PATH_ROW> rows(n);
     std::vector<char> settled(n, 0);
-    std::vector<std::string> rows(n);
     for (const std::string *folder : folderOrder) {
         const std::vector<size_t> &listed = byFolder[*folder];
         auto givenUp = g_givenUpFor.find(*folder);
@@ -296,24 +295,35 @@ void ADD_FILE_ROWS(const std::vector<std::string> &folders, const std::vector<st
             }
         }
         for (size_t i : listed) {
-            OUTCOME o = SETTLE_FROM_READ(read, *folder, names[i], rows[i]);
-            if (o == NOT_SETTLED) continue;
-            settled[i] = o == SETTLED_FOUND ? 2 : 1;
+            if (SETTLE_FROM_READ(read, *folder, names[i], rows[i]) == NOT_SETTLED) continue;
+            settled[i] = 1;
             g_rowLookupCounts.fromFolderRead++;
         }
     }
+    for (size_t i = 0; i < n; i++) {
+        if (settled[i]) continue;
+        g_rowLookupCounts.oneByOne++;
+        rows[i] = LOOK_UP_ONE(folders[i], names[i]);
+    }
 
+    if (withText) {
+        FORGET_TIME_ZONE();
+        g_lastMinute = MINUTE_TEXT{true, ~0ull, std::string()};
+        for (size_t i = 0; i < n; i++)
+            if (rows[i].found) rows[i].text = ROW_TEXT(folders[i], rows[i]);
+        g_lastMinute.kept = false;
+    }
+    return rows;
+}
+
+void ADD_FILE_ROWS(const std::vector<std::string> &folders, const std::vector<std::string> &names)
+{
+    std::vector<PATH_ROW> rows = ROWS_OF_PATHS(folders, names, true);
     try {
-        g_fileRows.reserve((size_t)g_fileCount + n + 1);
+        g_fileRows.reserve((size_t)g_fileCount + rows.size() + 1);
     } catch (const std::bad_alloc &) {
         // APPEND_FILE_ROW grows the array itself and stops storing when it cannot.
     }
-    for (size_t i = 0; i < n; i++) {
-        if (settled[i] == 0) {
-            g_rowLookupCounts.oneByOne++;
-            if (LOOK_UP_ONE(folders[i], names[i], rows[i])) settled[i] = 2;
-        }
-        if (settled[i] == 2) APPEND_FILE_ROW(rows[i]);
-    }
-    g_lastMinute.kept = false;
+    for (const PATH_ROW &row : rows)
+        if (row.found) APPEND_FILE_ROW(row.text);
 }

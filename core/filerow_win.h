@@ -1,16 +1,38 @@
-// Rows from the disk: ADD_FILE_ROW looks one file up by its directory entry
-// and appends its row to the file list; ADD_FILE_ROWS does the same for a
-// list of files with one read of each folder that holds enough of them;
-// FILE_TIME_TEXT writes a file time as the user's short date and 24-hour
-// time. Windows only.
+// Rows from the disk: ROWS_OF_PATHS gives, for a list of paths, what the
+// directory entry of each one says, with one read of each folder that holds
+// enough of them; ADD_FILE_ROW and ADD_FILE_ROWS append such rows to the
+// file list; FILE_TIME_TEXT writes a file time as the user's short date and
+// 24-hour time. Windows only.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 #include <windows.h>
 
+// What FindFirstFileA of one path finds: the entry's own name (its letter
+// case; the short name where the code page cannot hold the long one), its
+// attributes, size and times, and with `text` asked for, its row text.
+struct PATH_ROW {
+    bool found = false;
+    std::string name;
+    uint32_t attributes = 0;
+    uint64_t size = 0;
+    FILETIME created = {0, 0}, written = {0, 0};
+    std::string text;
+};
+
+// The rows of these paths, one result per path in their order:
+// folders[i] + names[i] looked up exactly as FindFirstFileA of the path
+// would, with one read of each folder that holds enough of them. The row
+// texts are built only when withText is true (the zone read once).
+std::vector<PATH_ROW> ROWS_OF_PATHS(const std::vector<std::string> &folders, const std::vector<std::string> &names,
+                                    bool withText);
+// The row text of a found entry of folder.
+std::string ROW_TEXT(const std::string &folder, const PATH_ROW &row);
+
 void ADD_FILE_ROW(const std::string &folder, const std::string &name);
-// Appends, in order, exactly the rows ADD_FILE_ROW(folders[i], names[i])
-// would append one by one; the zone is read once for the whole list.
+// Appends the rows of ROWS_OF_PATHS that were found, in order: exactly the
+// rows ADD_FILE_ROW(folders[i], names[i]) would append one by one.
 void ADD_FILE_ROWS(const std::vector<std::string> &folders, const std::vector<std::string> &names);
 std::string FILE_TIME_TEXT(const FILETIME &ft);
 
@@ -29,7 +51,7 @@ extern ROW_LOOKUP_RULE g_rowLookupRule;
 // Folders given up are read again as if never seen (for the benchmark).
 void FORGET_GIVEN_UP_FOLDERS();
 
-// How the last ADD_FILE_ROWS settled its files, for the tests and the benchmark.
+// How the last ROWS_OF_PATHS settled its files, for the tests and the benchmark.
 struct ROW_LOOKUP_COUNTS {
     int foldersRead;        // read whole
     int foldersNotRead;     // too few listed files to be worth a read, or given up before

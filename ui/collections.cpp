@@ -168,6 +168,15 @@ void REBUILD_FILE_ROWS(const std::vector<std::string> &folders, const std::vecto
     UPDATE_CONTROLS();
 }
 
+void REBUILD_ROWS_OF_PATHS(const std::vector<std::string> &paths)
+{
+    std::vector<std::string> folders, names;
+    std::string folder, name;
+    for (const std::string &path : paths)
+        if (SPLIT_AT_LAST_BACKSLASH(path, folder, name)) folders.push_back(folder), names.push_back(name);
+    REBUILD_FILE_ROWS(folders, names);
+}
+
 int32_t SAVE_COLLECTION(int32_t index)
 {
     if (index < 0) index = 0;

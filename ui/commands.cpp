@@ -39,9 +39,10 @@ std::string LOCAL_TEXT(const FILETIME &ft)
     return STAMP_TEXT(t);
 }
 
+// `why` is in UTF-8: it may quote the arguments.
 int32_t BAD_COMMAND(const std::string &why)
 {
-    PRINT_ERR("zelvan: " + why);
+    PRINT_ERR_UTF8("zelvan: " + why);
     PRINT_ERR("");
     PRINT_ERR(USAGE_TEXT());
     return EXIT_BAD_COMMAND;
@@ -59,23 +60,42 @@ bool LOAD_SETTINGS(INI_FILE &ini)
     return false;
 }
 
-// The files of a collection as the window lists them: each stored path looked
-// up by its directory entry, so that the name takes the file's own letter
-// case and a wildcard names the first file it matches. A path that finds no
-// file is missing.
-void RESOLVE_FILES(const std::vector<std::string> &stored, std::vector<std::string> &found,
-                   std::vector<std::string> &missing)
+std::string UTF8_OF(const std::wstring &w)
 {
-    RESET_FILE_LIST();
-    for (const std::string &path : stored) {
-        std::string folder, name;
-        if (!SPLIT_AT_LAST_BACKSLASH(path, folder, name)) continue;
-        int32_t before = g_fileCount;
-        ADD_FILE_ROW(folder, name);
-        if (g_fileCount > before) found.push_back(ROW_PATH(g_fileRows[(size_t)before]));
-        else missing.push_back(path);
+    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), (int)w.size(), nullptr, 0, nullptr, nullptr);
+    std::string s((size_t)(n > 0 ? n : 0), '\0');
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, w.data(), (int)w.size(), &s[0], n, nullptr, nullptr);
+    return s;
+}
+
+// One file of a run: the path a stamp uses and what its directory entry says.
+struct RUN_FILE {
+    std::string path;
+    PATH_ROW entry;
+};
+
+// The files of a collection exactly as the window lists them: a name the
+// code page cannot hold is used by its short name, or left out and named
+// (never as a pattern of "?"); every path is looked up by its directory
+// entry, with one read of each folder that holds enough of them, so that
+// the name takes the file's own letter case and a wildcard names the first
+// file it matches. A path that finds no file is missing. Returns the number
+// of files left out.
+int64_t RESOLVE_FILES(const CLI_COLLECTION &c, std::vector<RUN_FILE> &found, std::vector<std::string> &missing)
+{
+    SLOT_RECORD rec = c.files;
+    std::vector<std::wstring> lost;
+    RESOLVE_LOST_PATHS(rec, lost);
+    for (const std::wstring &path : lost)
+        PRINT_ERR_UTF8("left out, its name cannot be held by this system's code page and it has no short name that "
+                       "can: " + UTF8_OF(path));
+    std::vector<PATH_ROW> rows = ROWS_OF_PATHS(rec.folders, rec.names, false);
+    found.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); i++) {
+        if (rows[i].found) found.push_back(RUN_FILE{rec.folders[i] + rows[i].name, rows[i]});
+        else missing.push_back(rec.folders[i] + rec.names[i]);
     }
-    RESET_FILE_LIST();
+    return (int64_t)lost.size();
 }
 
 // A file time carries the stamp as "Select the files changed since the
@@ -116,19 +136,47 @@ void REPORT_REFUSED(const std::string &path)
     PRINT_ERR("Could not set date and time to " + path);
 }
 
-std::wstring WIDE(const std::string &s)
+std::wstring WIDE_OF_UTF8(const std::string &s)
 {
-    int n = MultiByteToWideChar(CP_ACP, 0, s.data(), (int)s.size(), nullptr, 0);
+    int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), nullptr, 0);
     std::wstring w((size_t)(n > 0 ? n : 0), L'\0');
-    if (n > 0) MultiByteToWideChar(CP_ACP, 0, s.data(), (int)s.size(), &w[0], n);
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), &w[0], n);
+    return w;
+}
+
+typedef int(WINAPI *NORMALIZE_PROC)(int form, LPCWSTR source, int sourceLength, LPWSTR target, int targetLength);
+
+// The composed normal form (NFC): "é" typed as one character or as "e" and
+// a combining accent is one name. The call is in kernel32 from Windows 8
+// on, in normaliz.dll (part of the system) on Windows 7.
+std::wstring COMPOSED(const std::wstring &w)
+{
+    static NORMALIZE_PROC normalize = [] {
+        FARPROC p = GetProcAddress(GetModuleHandleA("kernel32.dll"), "NormalizeString");
+        if (!p) {
+            HMODULE lib = LoadLibraryA("normaliz.dll");
+            if (lib) p = GetProcAddress(lib, "NormalizeString");
+        }
+        return (NORMALIZE_PROC)(void *)p;
+    }();
+    if (!normalize || w.empty()) return w;
+    const int NFC = 1;   // NormalizationC
+    int n = normalize(NFC, w.data(), (int)w.size(), nullptr, 0);
+    for (int tries = 0; n > 0 && tries < 4; tries++) {
+        std::wstring out((size_t)n, L'\0');
+        int m = normalize(NFC, w.data(), (int)w.size(), &out[0], n);
+        if (m > 0) return out.substr(0, (size_t)m);
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
+        n = -m;   // the estimate was short: the call says how much more it needs
+    }
     return w;
 }
 
 // Letter case aside in every script ("größe" names Größe), as the system
-// compares names that differ only in case.
+// compares names that differ only in case, and normal forms aside.
 bool SAME_NAME_ANY_SCRIPT(const std::string &a, const std::string &b)
 {
-    std::wstring wa = WIDE(a), wb = WIDE(b);
+    std::wstring wa = COMPOSED(WIDE_OF_UTF8(a)), wb = COMPOSED(WIDE_OF_UTF8(b));
     return CompareStringOrdinal(wa.c_str(), (int)wa.size(), wb.c_str(), (int)wb.size(), TRUE) == CSTR_EQUAL;
 }
 
@@ -168,7 +216,7 @@ int32_t RUN_LIST()
     INI_FILE ini;
     if (!LOAD_SETTINGS(ini)) return EXIT_UNREADABLE;
     for (int n = 1; n <= SLOT_COUNT; n++)
-        if (SLOT_IS_SAVED(ini, n)) PRINT_OUT(LIST_LINE(ini, n));
+        if (SLOT_IS_SAVED(ini, n)) PRINT_OUT_UTF8(LIST_LINE(ini, n));
     return EXIT_DONE;
 }
 
@@ -185,50 +233,49 @@ int32_t RUN_CHECK(const CLI_REQUEST &request)
     if (!RUN_STAMP_FILETIME(request, c, stampFt, code)) return code;
     uint64_t stamp = FILETIME_VALUE(stampFt);
 
-    std::vector<std::string> found, missing;
-    RESOLVE_FILES(c.paths, found, missing);
+    std::vector<RUN_FILE> found;
+    std::vector<std::string> missing;
+    int64_t leftOut = RESOLVE_FILES(c, found, missing);
     int64_t differing = 0;
-    for (const std::string &path : found) {
-        WIN32_FILE_ATTRIBUTE_DATA data = {};
-        if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
-            missing.push_back(path);
-            continue;
-        }
-        bool modifiedOk = TIME_CARRIES_STAMP(path, data.ftLastWriteTime, stamp);
-        bool createdOk = c.setCreated != 1 || TIME_CARRIES_STAMP(path, data.ftCreationTime, stamp);
+    for (const RUN_FILE &f : found) {
+        bool modifiedOk = TIME_CARRIES_STAMP(f.path, f.entry.written, stamp);
+        bool createdOk = c.setCreated != 1 || TIME_CARRIES_STAMP(f.path, f.entry.created, stamp);
         if (modifiedOk && createdOk) continue;
         differing++;
-        std::string why = "modified " + LOCAL_TEXT(data.ftLastWriteTime);
-        if (c.setCreated == 1) why += ", created " + LOCAL_TEXT(data.ftCreationTime);
-        PRINT_ERR("differs: " + path + " (" + why + ")");
+        std::string why = "modified " + LOCAL_TEXT(f.entry.written);
+        if (c.setCreated == 1) why += ", created " + LOCAL_TEXT(f.entry.created);
+        PRINT_ERR("differs: " + f.path + " (" + why + ")");
     }
     for (const std::string &path : missing) PRINT_ERR("missing: " + path);
-    PRINT_OUT(CHECK_SUMMARY(differing, (int64_t)c.paths.size(), (int64_t)missing.size(), STAMP_TEXT(c.time)));
-    return differing || !missing.empty() ? EXIT_SOME_FAILED : EXIT_DONE;
+    // A file left out could not be checked: it counts as missing.
+    int64_t notThere = (int64_t)missing.size() + leftOut;
+    PRINT_OUT(CHECK_SUMMARY(differing, (int64_t)c.paths.size(), notThere, STAMP_TEXT(c.time)));
+    return differing || notThere ? EXIT_SOME_FAILED : EXIT_DONE;
 }
 
 // What a stamp would do to each file, without touching one: the files whose
 // times would change on standard output, those it could not open on
 // standard error.
-int32_t DRY_RUN(const CLI_COLLECTION &c, const std::vector<std::string> &found, int64_t missing, uint64_t stamp)
+int32_t DRY_RUN(const CLI_COLLECTION &c, const std::vector<RUN_FILE> &found, int64_t missing, int64_t leftOut,
+                uint64_t stamp)
 {
-    int64_t refused = 0;
+    int64_t refused = leftOut;
     std::string to = STAMP_TEXT(c.time);
-    for (const std::string &path : found) {
-        WIN32_FILE_ATTRIBUTE_DATA data = {};
-        if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) || !OPENS_FOR_STAMPING(path)) {
+    for (const RUN_FILE &f : found) {
+        const std::string &path = f.path;
+        if (!OPENS_FOR_STAMPING(path)) {
             refused++;
             REPORT_REFUSED(path);
             continue;
         }
         std::string change;
-        if (!TIME_CARRIES_STAMP(path, data.ftLastWriteTime, stamp))
-            change = "modified " + LOCAL_TEXT(data.ftLastWriteTime) + " -> " + to;
-        if (c.setCreated == 1 && !TIME_CARRIES_STAMP(path, data.ftCreationTime, stamp))
-            change += (change.empty() ? "" : ", ") + std::string("created ") + LOCAL_TEXT(data.ftCreationTime) + " -> " + to;
+        if (!TIME_CARRIES_STAMP(path, f.entry.written, stamp))
+            change = "modified " + LOCAL_TEXT(f.entry.written) + " -> " + to;
+        if (c.setCreated == 1 && !TIME_CARRIES_STAMP(path, f.entry.created, stamp))
+            change += (change.empty() ? "" : ", ") + std::string("created ") + LOCAL_TEXT(f.entry.created) + " -> " + to;
         if (!change.empty()) PRINT_OUT("would change: " + path + " (" + change + ")");
     }
-    PRINT_OUT(STAMP_SUMMARY((int64_t)found.size() - refused, (int64_t)c.paths.size(), refused, 0, missing, true));
+    PRINT_OUT(STAMP_SUMMARY((int64_t)found.size() + leftOut - refused, (int64_t)c.paths.size(), refused, 0, missing, true));
     return refused || missing ? EXIT_SOME_FAILED : EXIT_DONE;
 }
 
@@ -245,10 +292,14 @@ int32_t RUN_STAMP(const CLI_REQUEST &request)
     FILETIME stampFt = {};
     if (!RUN_STAMP_FILETIME(request, c, stampFt, code)) return code;
 
-    std::vector<std::string> found, missing;
-    RESOLVE_FILES(c.paths, found, missing);
+    std::vector<RUN_FILE> runFiles;
+    std::vector<std::string> missing;
+    int64_t leftOut = RESOLVE_FILES(c, runFiles, missing);
     for (const std::string &path : missing) PRINT_ERR("missing: " + path);
-    if (request.dryRun) return DRY_RUN(c, found, (int64_t)missing.size(), FILETIME_VALUE(stampFt));
+    if (request.dryRun) return DRY_RUN(c, runFiles, (int64_t)missing.size(), leftOut, FILETIME_VALUE(stampFt));
+    std::vector<std::string> found;
+    found.reserve(runFiles.size());
+    for (const RUN_FILE &f : runFiles) found.push_back(f.path);
 
     STAMP_TOTALS totals = {};
     // As in the window, a collection with no file on disk stamps nothing,
@@ -269,9 +320,11 @@ int32_t RUN_STAMP(const CLI_REQUEST &request)
         if (!totals.started) return EXIT_UNREADABLE;
     }
     int64_t gone = (int64_t)(missing.size() + totals.missing);
-    PRINT_OUT(STAMP_SUMMARY((int64_t)(totals.set + totals.setOther), (int64_t)c.paths.size(), (int64_t)totals.refused,
+    // A file left out could not be changed.
+    int64_t refused = (int64_t)totals.refused + leftOut;
+    PRINT_OUT(STAMP_SUMMARY((int64_t)(totals.set + totals.setOther), (int64_t)c.paths.size(), refused,
                             (int64_t)totals.setOther, gone, false));
-    return totals.refused || totals.setOther || gone ? EXIT_SOME_FAILED : EXIT_DONE;
+    return refused || totals.setOther || gone ? EXIT_SOME_FAILED : EXIT_DONE;
 }
 
 void REPORT_RESTORE_EVENT(const RESTORE_EVENT &e, const std::string &restorePath)
@@ -312,9 +365,26 @@ int32_t RUN_RESTORE(const CLI_REQUEST &request)
 
 } // namespace
 
-int32_t RUN_COMMAND_LINE(const char *commandLine)
+std::string COMMAND_LINE_ARGUMENTS()
 {
-    CLI_REQUEST request = PARSE_COMMAND_LINE(SPLIT_COMMAND_LINE(commandLine ? commandLine : ""));
+    // The program's name first, by the C runtime's rule: in quotes up to
+    // the closing quote, else up to the first blank or tab.
+    const wchar_t *p = GetCommandLineW();
+    if (!p) return std::string();
+    if (*p == L'"') {
+        p++;
+        while (*p && *p != L'"') p++;
+        if (*p) p++;
+    } else {
+        while (*p && *p != L' ' && *p != L'\t') p++;
+    }
+    while (*p == L' ' || *p == L'\t') p++;
+    return UTF8_OF(p);
+}
+
+int32_t RUN_COMMAND_LINE(const std::string &arguments)
+{
+    CLI_REQUEST request = PARSE_COMMAND_LINE(SPLIT_COMMAND_LINE(arguments));
     if (request.action == CLI_WINDOW) return -1;
     // No system box for a drive without a disk: a script must not hang on it.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);

@@ -39,7 +39,10 @@ HANDLE PARENT_CONSOLE()
     return console;
 }
 
-void WRITE_LINE(OUTPUT_STREAM &s, const std::string &text)
+// The text is in codePage: the program's own (CP_ACP), which is what the
+// file and folder names come in, or UTF-8 (the command line's arguments,
+// collection names as the settings file holds them).
+void WRITE_LINE(OUTPUT_STREAM &s, const std::string &text, UINT codePage)
 {
     if (!s.handle || s.handle == INVALID_HANDLE_VALUE) return;
     std::string line;
@@ -49,15 +52,21 @@ void WRITE_LINE(OUTPUT_STREAM &s, const std::string &text)
     }
     line += "\r\n";
     DWORD done = 0;
-    if (s.console) {
-        // The console shows UTF-16; the program's texts are in its ANSI code
-        // page, which is what the file and folder names come in.
-        int n = MultiByteToWideChar(CP_ACP, 0, line.data(), (int)line.size(), nullptr, 0);
-        if (n > 0) {
-            std::vector<wchar_t> wide((size_t)n);
-            MultiByteToWideChar(CP_ACP, 0, line.data(), (int)line.size(), wide.data(), n);
-            if (WriteConsoleW(s.handle, wide.data(), (DWORD)n, &done, nullptr)) return;
-        }
+    std::vector<wchar_t> wide;
+    int n = MultiByteToWideChar(codePage, 0, line.data(), (int)line.size(), nullptr, 0);
+    if (n > 0) {
+        wide.resize((size_t)n);
+        MultiByteToWideChar(codePage, 0, line.data(), (int)line.size(), wide.data(), n);
+    }
+    // The console shows UTF-16.
+    if (s.console && n > 0 && WriteConsoleW(s.handle, wide.data(), (DWORD)n, &done, nullptr)) return;
+    // A file or a pipe gets the program's code page, without best-fit
+    // characters that would show another name.
+    if (codePage != CP_ACP && GetACP() != CP_UTF8 && n > 0) {
+        int m = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), n, nullptr, 0, nullptr, nullptr);
+        std::string ansi((size_t)(m > 0 ? m : 0), '\0');
+        if (m > 0) WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), n, &ansi[0], m, nullptr, nullptr);
+        line = ansi;
     }
     WriteFile(s.handle, line.data(), (DWORD)line.size(), &done, nullptr);
 }
@@ -76,12 +85,7 @@ void OPEN_CONSOLE_OUTPUT()
     }
 }
 
-void PRINT_OUT(const std::string &text)
-{
-    WRITE_LINE(g_streams[0], text);
-}
-
-void PRINT_ERR(const std::string &text)
-{
-    WRITE_LINE(g_streams[1], text);
-}
+void PRINT_OUT(const std::string &text) { WRITE_LINE(g_streams[0], text, CP_ACP); }
+void PRINT_ERR(const std::string &text) { WRITE_LINE(g_streams[1], text, CP_ACP); }
+void PRINT_OUT_UTF8(const std::string &text) { WRITE_LINE(g_streams[0], text, CP_UTF8); }
+void PRINT_ERR_UTF8(const std::string &text) { WRITE_LINE(g_streams[1], text, CP_UTF8); }

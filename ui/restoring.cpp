@@ -36,18 +36,11 @@ std::string LOCAL_TEXT(uint64_t ticks)
     return std::string(date) + " " + time;
 }
 
-// The rows built again from the disk in their order, so that they show the
-// times put back; edits not yet saved stay as they are.
-void RELOAD_ROWS()
-{
-    std::vector<std::string> paths = ROW_PATHS();
-    RESET_FILE_LIST();
-    std::string folder, name;
-    for (const std::string &path : paths)
-        if (SPLIT_AT_LAST_BACKSLASH(path, folder, name)) ADD_FILE_ROW(folder, name);
-    REFRESH_FILE_LIST(g_fileCount > 0 ? LVSICF_NOINVALIDATEALL : 0);
-    UPDATE_CONTROLS();
-}
+// The rows built again from the disk in their order, as a load builds them,
+// so that they show the times put back; edits not yet saved stay as they
+// are. A file gone since drops out, so no selection is kept: row numbers
+// would point at other files.
+void RELOAD_ROWS() { REBUILD_ROWS_OF_PATHS(ROW_PATHS()); }
 
 // "heading:" and the lines, at most LISTED_AT_MOST of them.
 void ADD_PART(std::string &text, const std::string &heading, const std::vector<std::string> &lines)

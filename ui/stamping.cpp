@@ -33,18 +33,6 @@ void REPORT_UNSTAMPED(const std::string &path)
     MessageBoxA(g_hDlg, ("Could not set date and time to " + path).c_str(), "File is active!", MB_OK | MB_ICONEXCLAMATION);
 }
 
-// When the reload is refused because the user's Yes could not be saved, the
-// edits stay on show; the rows are still built again from the disk, in
-// their order, so that they show the new times.
-void REBUILD_ROWS(const std::vector<std::string> &paths)
-{
-    std::vector<std::string> folders, names;
-    std::string folder, name;
-    for (const std::string &path : paths)
-        if (SPLIT_AT_LAST_BACKSLASH(path, folder, name)) folders.push_back(folder), names.push_back(name);
-    REBUILD_FILE_ROWS(folders, names);
-}
-
 // Files whose file system keeps another time than the stamp, listed in one
 // box after the run; a box taller than the screen helps nobody, so past a
 // screenful the rest are counted.
@@ -166,8 +154,10 @@ void STAMP_COLLECTION()
     }
     REPORT_HELD_OTHER(heldOther);
 
+    // A reload refused because the user's Yes could not be saved leaves the
+    // edits on show; their rows are still built again to show the new times.
     if (!LOAD_COLLECTION((int32_t)SendDlgItemMessageA(g_hDlg, IDC_COLLECTIONS, LB_GETCURSEL, 0, 0)))
-        REBUILD_ROWS(paths);
+        REBUILD_ROWS_OF_PATHS(paths);
     END_BUSY();
 }
 

@@ -86,6 +86,8 @@ int32_t SAVE_COLLECTION(int32_t index);     // nonzero when the settings file wa
 // The rows of folders[i] + names[i] built afresh from the disk, shown, and
 // the controls recomputed: a load and the reload after stamping.
 void REBUILD_FILE_ROWS(const std::vector<std::string> &folders, const std::vector<std::string> &names);
+// The same for full paths (the rows on show after a stamp or a Restore).
+void REBUILD_ROWS_OF_PATHS(const std::vector<std::string> &paths);
 
 /* filelistview.cpp: the virtual file list view */
 void SETUP_FILE_LIST(HWND list);
@@ -149,11 +151,17 @@ int32_t STAMP_CURSOR();
 void OPEN_CONSOLE_OUTPUT();
 void PRINT_OUT(const std::string &text);   // one line (or lines) on standard output
 void PRINT_ERR(const std::string &text);   // on standard error
+void PRINT_OUT_UTF8(const std::string &text);   // the same for texts in UTF-8
+void PRINT_ERR_UTF8(const std::string &text);
 
 /* commands.cpp: the command line's commands */
 // -1 when the arguments ask for the window; otherwise the command has run
 // and this is the process's exit code.
-int32_t RUN_COMMAND_LINE(const char *commandLine);
+// The arguments in UTF-8, read wide: in a legacy code page the ANSI command
+// line would hold "?" for every character the page cannot carry.
+int32_t RUN_COMMAND_LINE(const std::string &arguments);
+// The process's arguments after the program's name, in UTF-8.
+std::string COMMAND_LINE_ARGUMENTS();
 
 /* restoring.cpp: restore points, Restore and the file list's context menu */
 enum { IDM_RESTORE_TIMES = 40001, IDM_SELECT_CHANGED = 40002 };

@@ -3,20 +3,20 @@
 #include "ui.h"
 #include <objbase.h>
 
-static int ZELVAN_MAIN(HINSTANCE instance, const char *commandLine)
+static int ZELVAN_MAIN(HINSTANCE instance)
 {
     LOCATE_SETTINGS_FILE();
-    int32_t commandResult = RUN_COMMAND_LINE(commandLine);
+    int32_t commandResult = RUN_COMMAND_LINE(COMMAND_LINE_ARGUMENTS());
     if (commandResult >= 0) return commandResult;
     CREATE_MAIN_WINDOW(instance);
     RUN_MODAL(g_hDlg, MAINDLG_PROC);
     return 0;
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     CoInitialize(nullptr);
-    int result = ZELVAN_MAIN(instance, commandLine);
+    int result = ZELVAN_MAIN(instance);
     CoUninitialize();
     ExitProcess((UINT)result);
 }

@@ -402,6 +402,38 @@ TEST_P(BatchedRows, EqualThePerFileRowsFieldForFieldInOrder)
     RESET_FILE_LIST();
 }
 
+// The command line uses the entries without row texts: one result per
+// path, found exactly where a look-up of the path finds a row, with that
+// row's name and both of the times the look-up gives.
+TEST_P(BatchedRows, GiveOneEntryPerPathWithTheTimesOfALookUp)
+{
+    const CASE &c = GetParam();
+    std::string dir = NEW_TEST_FOLDER();
+    std::vector<LISTED> listed;
+    if (!c.setup(dir, listed)) GTEST_SKIP() << "this case needs the Unix side of Wine to make its files";
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<std::string> folders, names;
+    for (const LISTED &f : listed) folders.push_back(f.folder), names.push_back(f.name);
+    std::vector<PATH_ROW> rows = ROWS_OF_PATHS(folders, names, false);
+    ASSERT_EQ(rows.size(), listed.size());
+    for (size_t i = 0; i < listed.size(); i++) {
+        RESET_FILE_LIST();
+        ADD_FILE_ROW(folders[i], names[i]);
+        ASSERT_EQ(rows[i].found, g_fileCount == 1) << folders[i] << names[i];
+        EXPECT_TRUE(rows[i].text.empty());
+        if (!rows[i].found) continue;
+        EXPECT_EQ(rows[i].name, ROW_FIELD(g_fileRows[0], FIELD_NAME));
+        EXPECT_EQ(ROW_TEXT(folders[i], rows[i]), g_fileRows[0]);
+        WIN32_FIND_DATAA d;
+        HANDLE h = FindFirstFileA(CUT_TO_LIMIT(folders[i] + names[i]).c_str(), &d);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        FindClose(h);
+        EXPECT_EQ(CompareFileTime(&rows[i].created, &d.ftCreationTime), 0) << names[i];
+        EXPECT_EQ(CompareFileTime(&rows[i].written, &d.ftLastWriteTime), 0) << names[i];
+    }
+    RESET_FILE_LIST();
+}
+
 INSTANTIATE_TEST_SUITE_P(Folders, BatchedRows, ::testing::ValuesIn(CASES),
                          [](const auto &info) { return std::string(info.param.name); });
 

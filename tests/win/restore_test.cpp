@@ -352,6 +352,7 @@ TEST_F(RestoreTest, ChangedGoneHeldAndReadOnlyFilesEachGetTheirOutcome)
     DeleteFileA(paths[1].c_str());
     HELD_FILE held = HOLD_IN_CHILD(paths[2]);
     SetFileAttributesA(paths[3].c_str(), FILE_ATTRIBUTE_READONLY);
+    SELECT_ROWS({3, 4});
 
     RESTORE();
     std::vector<std::string> want = {BOX(MESSAGE_TITLE, g_boxesSeen.empty() ? "" : g_boxesSeen[0].text),
@@ -365,6 +366,9 @@ TEST_F(RestoreTest, ChangedGoneHeldAndReadOnlyFilesEachGetTheirOutcome)
     else EXPECT_OLD_TIMES(3, false);
     EXPECT_OLD_TIMES(4, false);
     EXPECT_EQ(g_fileCount, 4);   // the rows after the reload: the gone file has none
+    // Row numbers moved up with the gone file: a selection kept by number
+    // would now mark other files.
+    for (int32_t i = 0; i < g_fileCount; i++) EXPECT_FALSE(ITEM_STATE(g_hFileList, i, LVIS_SELECTED)) << "row " << i;
 
     // Once released, a second restore puts back the held file, and a third
     // changes nothing at all.
