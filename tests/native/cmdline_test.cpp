@@ -268,6 +268,16 @@ TEST(CommandLine, ListLines)
     EXPECT_EQ(lines, WANT);
 }
 
+// A name holding a tab (or a CR or LF, which only a line of the file could
+// not carry) keeps every line at five fields; the name itself still picks it.
+TEST(CommandLine, ListLineOfANameWithATabHasFiveFields)
+{
+    INI_FILE ini = PARSED("[Collection 4]\nzvName=Q1\tdraft\nzvDate=2004 3 17\nzvTime=5 20 0 0\n");
+    EXPECT_EQ(LIST_LINE(ini, 4), "4\tQ1 draft\t0\t2004-03-17 05:20:00\tcreated");
+    std::string error;
+    EXPECT_EQ(RESOLVE_COLLECTION(ini, "q1\tDRAFT", error), 4) << error;
+}
+
 TEST(CommandLine, RequestReplacesTheSavedStamp)
 {
     INI_FILE ini = PARSED(SETTINGS);

@@ -4,6 +4,8 @@
 // as a pattern of "?" and is never stored: the file is used by its short
 // name, or left out with a message naming it.
 #include "harness.h"
+#include "cmdline.h"
+#include "cmdline_support.h"
 #include "collection.h"
 #include "filelist.h"
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@ const std::string MARK = "\xEF\xBB\xBF";
 const std::string TEST_TXT = "\xD1\x82\xD0\xB5\xD1\x81\xD1\x82.txt";   // тест.txt, "????.txt" in the code page
 const std::string TOST_TXT = "\xD1\x82\xD0\xBE\xD1\x81\xD1\x82.txt";   // тост.txt, read alike
 const std::string CAFE_TXT = "Caf\xC3\xA9.txt";                       // Café.txt, which the code page holds
+const std::string NIHON_TXT = "\xE6\x97\xA5\xE6\x9C\xAC.txt";            // 日本.txt, "??.txt" in the code page
 
 std::wstring WIDE(const std::string &utf8)
 {
@@ -105,6 +108,65 @@ TEST_F(LegacyCodePage, ADialogNameWithLostCharactersIsNoWildcard)
     ASSERT_EQ(g_boxesSeen.size(), 1u);
     EXPECT_NE(g_boxesSeen[0].text.find("These files were left out"), std::string::npos);
     EXPECT_NE(g_boxesSeen[0].text.find(folder), std::string::npos) << g_boxesSeen[0].text;
+}
+
+uint64_t WRITTEN(const std::string &path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA d = {};
+    if (!GetFileAttributesExW(WIDE(path).c_str(), GetFileExInfoStandard, &d)) return 0;
+    return ((uint64_t)d.ftLastWriteTime.dwHighDateTime << 32) | d.ftLastWriteTime.dwLowDateTime;
+}
+
+// The command line resolves the stored names as the window does: "????.txt"
+// would match abcd.txt and "??.txt" ab.txt as patterns, and "Итог" would
+// name the collection Тест, both "????" in this code page.
+TEST_F(LegacyCodePage, TheCommandLineStampsTheListedFilesAndNoOther)
+{
+    WRITE_BYTES(folder + "ab.txt", "ab");
+    MAKE_FILE(WIDE(folder) + WIDE(NIHON_TXT));
+    bool shortNames = !SHORT_NAME(WIDE(folder) + WIDE(TEST_TXT)).empty() && !SHORT_NAME(WIDE(folder) + WIDE(NIHON_TXT)).empty();
+    std::string settings = MARK + "[Collection 1]\r\nzvName=\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82\r\nzvDate=2004 3 17\r\n"
+                           "zvTime=5 20 0 0\r\nzvSetC=0\r\nF1=" + folder + TEST_TXT + "\r\nF2=" + folder + CAFE_TXT +
+                           "\r\nF3=" + folder + NIHON_TXT + "\r\n";
+    WRITE_BYTES(folder + "zelvan.ini", settings);
+    std::vector<std::string> decoys = {folder + "abcd.txt", folder + "ab.txt", folder + "xy.txt"};
+    std::vector<uint64_t> before;
+    for (const std::string &d : decoys) before.push_back(WRITTEN(d));
+    uint64_t cafeBefore = WRITTEN(folder + CAFE_TXT);
+
+    COMMAND_RUN run = RUN_IN_PROCESS(folder, "/stamp 1");
+    for (size_t i = 0; i < decoys.size(); i++) EXPECT_EQ(WRITTEN(decoys[i]), before[i]) << decoys[i] << " was stamped";
+    EXPECT_EQ(run.out.find("abcd"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.find("abcd"), std::string::npos) << run.err;
+    uint64_t stamp = WRITTEN(folder + CAFE_TXT);
+    EXPECT_NE(stamp, cafeBefore);
+    if (shortNames) {
+        EXPECT_EQ(run.exitCode, EXIT_DONE) << run.out << run.err;
+        EXPECT_NE(run.out.find("Stamped 3 of 3 files"), std::string::npos) << run.out << run.err;
+        EXPECT_EQ(WRITTEN(folder + TEST_TXT), stamp);
+        EXPECT_EQ(WRITTEN(folder + NIHON_TXT), stamp);
+        COMMAND_RUN check = RUN_IN_PROCESS(folder, "/check 1");
+        EXPECT_EQ(check.exitCode, EXIT_DONE) << check.out << check.err;
+        EXPECT_NE(check.out.find("All 3 files carry the stamp"), std::string::npos) << check.out;
+    } else {
+        // Without short names they are left out, named and counted, never guessed at.
+        EXPECT_EQ(run.exitCode, EXIT_SOME_FAILED);
+        EXPECT_NE(run.err.find("left out"), std::string::npos) << run.err;
+        EXPECT_NE(run.out.find("could not be changed"), std::string::npos) << run.out;
+    }
+
+    // "Итог" is no collection, whatever the code page makes of it.
+    std::string settingsNow = READ_BYTES(folder + "zelvan.ini");
+    before = {WRITTEN(folder + CAFE_TXT), WRITTEN(decoys[0])};
+    COMMAND_RUN other = RUN_IN_PROCESS(folder, "/stamp \xD0\x98\xD1\x82\xD0\xBE\xD0\xB3 /at \"2010-01-01 00:00\"");
+    EXPECT_EQ(other.exitCode, EXIT_BAD_COMMAND) << other.out << other.err;
+    EXPECT_NE(other.err.find("unknown collection"), std::string::npos) << other.err;
+    EXPECT_EQ(WRITTEN(folder + CAFE_TXT), before[0]);
+    EXPECT_EQ(WRITTEN(decoys[0]), before[1]);
+    // Its own name, in any script, still picks it.
+    COMMAND_RUN byName = RUN_IN_PROCESS(folder, "/check \xD1\x82\xD0\xB5\xD1\x81\xD1\x82");   // тест, lower case
+    EXPECT_NE(byName.exitCode, EXIT_BAD_COMMAND) << byName.err;
+    EXPECT_EQ(READ_BYTES(folder + "zelvan.ini"), settingsNow);
 }
 
 } // namespace

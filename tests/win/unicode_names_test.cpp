@@ -5,6 +5,8 @@
 // every name and path before and after a save. The files are checked on disk
 // through the wide calls, apart from the program's own code page.
 #include "harness.h"
+#include "cmdline.h"
+#include "cmdline_support.h"
 #include "dialogs_support.h"
 #include "filelist.h"
 #include <gtest/gtest.h>
@@ -201,6 +203,34 @@ TEST_F(UnicodeNames, AddFilesThroughTheOpenDialogAddsThePickedNamesAndNoOthers)
     SetCurrentDirectoryW(WIDE(base).c_str());
     CLOSE_MAIN_WINDOW();
     CoUninitialize();
+}
+
+// On the command line a name is picked as the file holds it, letter case
+// and Unicode normal form aside: "Café" typed as one character or as "e"
+// and a combining accent is one name, so two such slots are ambiguous.
+TEST_F(UnicodeNames, TheCommandLinePicksANameInAnyCaseAndNormalForm)
+{
+    const std::string CAFE_ONE = "Caf\xC3\xA9", CAFE_TWO = "Cafe\xCC\x81";   // é, e + U+0301
+    const std::string GROESSE = "Gr\xC3\xB6\xC3\x9F" "e", GROESSE_LOWER_DECOMPOSED = "gro\xCC\x88\xC3\x9F" "e";
+    std::string s = SETTINGS_TEXT() + "[Collection 3]\r\nzvName=" + CAFE_ONE + "\r\n[Collection 4]\r\nzvName=" + CAFE_TWO +
+                    "\r\n[Collection 5]\r\nzvName=" + GROESSE + "\r\nzvDate=2004 3 17\r\nzvTime=5 20 0 0\r\n";
+    WRITE_BYTES(ini, MARK + s);
+    struct {
+        std::string name;
+        int exitCode;
+        const char *said;
+    } CASES[] = {
+        {CAFE_ONE, EXIT_BAD_COMMAND, "slots 3 and 4"},
+        {CAFE_TWO, EXIT_BAD_COMMAND, "slots 3 and 4"},
+        {GROESSE_LOWER_DECOMPOSED, EXIT_DONE, "All 0 files carry the stamp"},
+        {COLLECTION, EXIT_SOME_FAILED, "4 files differ"},
+        {"Gro\xC3\xA9" "e", EXIT_BAD_COMMAND, "unknown collection"},
+    };
+    for (const auto &c : CASES) {
+        COMMAND_RUN run = RUN_IN_PROCESS(base, "/check \"" + c.name + "\"");
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << run.out << run.err;
+        EXPECT_NE((run.out + run.err).find(c.said), std::string::npos) << c.name << ": " << run.out << run.err;
+    }
 }
 
 } // namespace
