@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include "numtext.h"
+#include "stampchoice.h"
 
 namespace {
 
@@ -74,6 +75,39 @@ std::string FILES(int64_t n)
 struct OPTION_STATE {
     bool sawCreated = false, sawNoCreated = false;
 };
+
+// Why the seconds of /at @SECONDS cannot be a stamp; empty when they can.
+std::string EPOCH_ERROR(EPOCH_READ read, const std::string &value)
+{
+    switch (read) {
+    case EPOCH_OK:        return std::string();
+    case EPOCH_EMPTY:     return "/at @SECONDS needs the seconds since 1970-01-01 00:00:00 UTC after the @";
+    case EPOCH_NEGATIVE:  return "/at @SECONDS cannot be before 1970-01-01 00:00:00 UTC: \"" + value + "\"";
+    case EPOCH_TOO_LATE:
+        return "/at " + value + " is past the last time a file time holds, @" + PLAIN_FORM((int64_t)LAST_EPOCH_SECOND) +
+               " (" + UTC_STAMP_TEXT(UNIX_EPOCH_TICKS + LAST_EPOCH_SECOND * 10000000ull) + ")";
+    case EPOCH_NOT_WHOLE: break;
+    }
+    return "/at @SECONDS takes a whole number of seconds since 1970-01-01 00:00:00 UTC, not \"" + value + "\"";
+}
+
+// The value of /at, args[i]: "@SECONDS", or a local date and time that may
+// come as one quoted argument or as two. Returns why it is bad, or empty.
+std::string AT_VALUE(std::string value, const std::vector<std::string> &args, size_t &i, CLI_REQUEST &r)
+{
+    if (!value.empty() && value[0] == '@') {
+        std::string why = EPOCH_ERROR(PARSE_EPOCH_SECONDS(value.substr(1), r.epochTicks), value);
+        r.hasEpoch = why.empty();
+        return why;
+    }
+    if (value.find(' ') == std::string::npos && i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '/' &&
+        args[i + 1].find(':') != std::string::npos)
+        value += " " + args[++i];
+    if (!PARSE_STAMP_TEXT(value, r.at))
+        return "/at needs a date and time as \"YYYY-MM-DD HH:MM[:SS]\" or @SECONDS, not \"" + value + "\"";
+    r.hasAt = true;
+    return std::string();
+}
 
 } // namespace
 
@@ -199,26 +233,36 @@ CLI_REQUEST PARSE_COMMAND_LINE(const std::vector<std::string> &args)
             continue;
         }
         std::string option = LOWER_ASCII(a);
-        bool timeOption = option == "/at" || option == "/created" || option == "/nocreated";
-        if (r.action == CLI_RESTORE || (!timeOption && !(option == "/dry-run" && r.action == CLI_STAMP)))
+        bool timeOption = option == "/at" || option == "/like" || option == "/created" || option == "/nocreated" ||
+                          option == "/clamp";
+        bool stampOnly = option == "/dry-run" || option == "/force";
+        if (r.action == CLI_RESTORE || (!timeOption && !(stampOnly && r.action == CLI_STAMP)))
             return BAD(args[0] + " does not take the option " + a);
         if (option == "/dry-run") {
             r.dryRun = true;
+        } else if (option == "/clamp") {
+            r.clamp = true;
+        } else if (option == "/force") {
+            r.force = true;
         } else if (option == "/created" || option == "/nocreated") {
             (option == "/created" ? seen.sawCreated : seen.sawNoCreated) = true;
             if (seen.sawCreated && seen.sawNoCreated) return BAD("/created and /nocreated cannot both be given");
             r.created = option == "/created" ? 1 : 0;
+        } else if (option == "/like") {
+            if (r.hasLike) return BAD("/like is given more than once");
+            if (r.hasAt || r.hasEpoch) return BAD("/at and /like cannot both be given");
+            if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1][0] == '/')
+                return BAD("/like needs a file or folder whose last-write time is the stamp: /like FILE");
+            r.like = args[++i];
+            r.hasLike = true;
         } else {
-            if (r.hasAt) return BAD("/at is given more than once");
-            if (i + 1 >= args.size()) return BAD("/at needs a date and time: /at \"YYYY-MM-DD HH:MM[:SS]\"");
-            // The date and the time may come as one quoted argument or as two.
+            if (r.hasAt || r.hasEpoch) return BAD("/at is given more than once");
+            if (r.hasLike) return BAD("/at and /like cannot both be given");
+            if (i + 1 >= args.size())
+                return BAD("/at needs a date and time, /at \"YYYY-MM-DD HH:MM[:SS]\", or /at @SECONDS");
             std::string value = args[++i];
-            if (value.find(' ') == std::string::npos && i + 1 < args.size() && !args[i + 1].empty() &&
-                args[i + 1][0] != '/' && args[i + 1].find(':') != std::string::npos)
-                value += " " + args[++i];
-            if (!PARSE_STAMP_TEXT(value, r.at))
-                return BAD("/at needs a date and time as \"YYYY-MM-DD HH:MM[:SS]\", not \"" + value + "\"");
-            r.hasAt = true;
+            std::string why = AT_VALUE(value, args, i, r);
+            if (!why.empty()) return BAD(why);
         }
     }
     if (!haveCollection) return BAD(args[0] + " needs a collection: a slot number 1-50 or a name");
@@ -229,22 +273,30 @@ std::string USAGE_TEXT()
 {
     return "Usage:\n"
            "  zelvan.exe /list\n"
-           "  zelvan.exe /stamp   <collection> [/at \"YYYY-MM-DD HH:MM[:SS]\"] [/created | /nocreated] [/dry-run]\n"
-           "  zelvan.exe /check   <collection> [/at \"YYYY-MM-DD HH:MM[:SS]\"] [/created | /nocreated]\n"
+           "  zelvan.exe /stamp   <collection> [<stamp>] [/created | /nocreated] [/clamp] [/force] [/dry-run]\n"
+           "  zelvan.exe /check   <collection> [<stamp>] [/created | /nocreated] [/clamp]\n"
            "  zelvan.exe /restore <collection>\n"
            "  zelvan.exe /?\n"
            "\n"
            "<collection> is a slot number 1-50 or the name of a saved collection (letter case aside).\n"
+           "<stamp> replaces the collection's saved date and time for this run:\n"
+           "  /at \"YYYY-MM-DD HH:MM[:SS]\"  a local date and time\n"
+           "  /at @SECONDS                seconds since 1970-01-01 00:00:00 UTC, as in SOURCE_DATE_EPOCH\n"
+           "                              (/at @%SOURCE_DATE_EPOCH% in a batch file); no local time involved\n"
+           "  /like FILE                  the last-write time of FILE (or a folder), to the 100 ns\n"
            "/list     one line per saved collection: slot, name, files, date and time, created option\n"
            "/stamp    sets the collection's saved date and time on every file of it (and the creation time\n"
-           "          when its option is on); /at, /created and /nocreated apply to this run only;\n"
+           "          when its option is on); <stamp>, /created and /nocreated apply to this run only;\n"
+           "          /clamp leaves each time that is at or before the stamp as it is;\n"
+           "          /force stamps read-only files too, and they stay read-only;\n"
            "          /dry-run shows what would change and changes nothing\n"
-           "/check    lists the files whose times differ from the collection's stamp, or that are missing\n"
+           "/check    lists the files whose times differ from the collection's stamp, or that are missing;\n"
+           "          with /clamp a time at or before the stamp does not differ\n"
            "/restore  puts back the times the files had before the collection's last stamp\n"
            "\n"
            "Exit codes: 0 done (/check: nothing differs); 1 some files failed (/check: some differ or are\n"
-           "missing); 2 bad command line or unknown collection; 3 the settings file or the restore file\n"
-           "cannot be read. Without arguments the program opens its window.";
+           "missing); 2 bad command line, unknown collection or unreadable /like file; 3 the settings file or\n"
+           "the restore file cannot be read. Without arguments the program opens its window.";
 }
 
 bool SLOT_IS_SAVED(const INI_FILE &ini, int n)
@@ -308,6 +360,7 @@ CLI_COLLECTION COLLECTION_FOR_REQUEST(const INI_FILE &ini, int n, const CLI_REQU
         c.hasTime = true;
         c.time = request.at;
     }
+    if (request.hasEpoch || request.hasLike) c.hasTime = true;
     if (request.created >= 0) c.setCreated = request.created;
     for (size_t i = 0; i < rec.folders.size(); i++) c.paths.push_back(rec.folders[i] + rec.names[i]);
     return c;
@@ -325,9 +378,11 @@ std::string LIST_LINE(const INI_FILE &ini, int n)
            (c.setCreated == 1 ? "created" : "nocreated");
 }
 
-std::string STAMP_SUMMARY(int64_t stamped, int64_t total, int64_t failed, int64_t held, int64_t missing, bool dryRun)
+std::string STAMP_SUMMARY(int64_t stamped, int64_t total, int64_t failed, int64_t held, int64_t missing, bool dryRun,
+                          int64_t kept)
 {
     std::string s = (dryRun ? "Would stamp " : "Stamped ") + PLAIN_FORM(stamped) + " of " + FILES(total);
+    if (kept) s += "; " + PLAIN_FORM(kept) + " already at or before the stamp";
     if (failed) s += "; " + PLAIN_FORM(failed) + " could not be changed";
     if (held) s += "; " + PLAIN_FORM(held) + (held == 1 ? " holds" : " hold") + " another time than the one chosen";
     if (missing) s += "; " + PLAIN_FORM(missing) + " missing";

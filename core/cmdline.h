@@ -24,8 +24,14 @@ struct CLI_REQUEST {
     std::string collection;   // the argument naming it, as given
     bool hasAt = false;       // /at given: `at` replaces the saved date and time
     STAMP_TIME at = {};
+    bool hasEpoch = false;    // /at @SECONDS: `epochTicks` (UTC) is the stamp
+    uint64_t epochTicks = 0;
+    bool hasLike = false;     // /like FILE: that file's last-write time is the stamp
+    std::string like;
     int created = -1;         // -1 the saved option, 0 /nocreated, 1 /created
     bool dryRun = false;
+    bool clamp = false;       // files at or before the stamp keep their times
+    bool force = false;       // read-only files are stamped too
     std::string error;        // why the command line is bad (CLI_BAD)
 };
 
@@ -79,7 +85,9 @@ struct CLI_COLLECTION {
     std::vector<std::string> paths;
     SLOT_RECORD files;        // the same paths as a load reads them
 };
-// Reads slot n, then lets /at, /created and /nocreated replace what is saved.
+// Reads slot n, then lets /at, /like, /created and /nocreated replace what
+// is saved (`hasTime` is then true; the stamp of @SECONDS and /like is not
+// a local time and is not in `time`).
 CLI_COLLECTION COLLECTION_FOR_REQUEST(const INI_FILE &ini, int n, const CLI_REQUEST &request);
 
 // One line of /list in UTF-8: slot, name, files, date and time, option,
@@ -88,8 +96,10 @@ CLI_COLLECTION COLLECTION_FOR_REQUEST(const INI_FILE &ini, int n, const CLI_REQU
 std::string LIST_LINE(const INI_FILE &ini, int n);
 
 // Closing summaries. "Stamped 118 of 120 files; 2 could not be changed".
-// Files kept at another time than the stamp (held) count as stamped.
-std::string STAMP_SUMMARY(int64_t stamped, int64_t total, int64_t failed, int64_t held, int64_t missing, bool dryRun);
+// Files kept at another time than the stamp (held) count as stamped; `kept`
+// counts the files a clamped stamp left as they were.
+std::string STAMP_SUMMARY(int64_t stamped, int64_t total, int64_t failed, int64_t held, int64_t missing, bool dryRun,
+                          int64_t kept = 0);
 std::string CHECK_SUMMARY(int64_t differing, int64_t total, int64_t missing, const std::string &stamp);
 // `damaged` counts the restore file's damage reports (lines and entries).
 std::string RESTORE_SUMMARY(int64_t restored, int64_t total, int64_t changed, int64_t failed, int64_t missing,

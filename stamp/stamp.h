@@ -21,6 +21,17 @@ enum STAMP_OUTCOME {
     STAMP_SET_OTHER,   // set, but its file system keeps another time (`held`)
     STAMP_MISSING,     // no such file (or a wildcard): skipped without a word
     STAMP_REFUSED,     // there, but it could not be opened or its times set
+    STAMP_KEPT,        // clamped: its times are at or before the stamp, none was set
+};
+
+// How a run treats each file beyond setting the stamp.
+struct STAMP_RULES {
+    // Each of the two times is set only when it is after the stamp; a time
+    // at or before it stays as it is.
+    bool clamp = false;
+    // A read-only file is stamped too: its read-only mark is taken off for
+    // the stamp and put back at once, also when the stamp fails.
+    bool force = false;
 };
 
 // A stored time within this of the stamp is the stamp: FAT keeps times in
@@ -33,9 +44,12 @@ const uint64_t STAMP_TOLERANCE_TICKS = 2 * 10000000ull;
 // the close. `stamp` null stands for a stamp that could not be converted:
 // a file that is there is then refused. `held` (when given) gets the time
 // the file keeps when the outcome is STAMP_SET_OTHER: its last-write time,
-// or its creation time when only that one differs.
+// or its creation time when only that one differs. `markLeft` (when given)
+// says whether a read-only mark taken off under `rules.force` could not be
+// put back, whatever the outcome.
 STAMP_OUTCOME STAMP_ONE_FILE(const std::string &path, const FILETIME *stamp, int32_t setCreated,
-                             FILETIME *held = nullptr);
+                             FILETIME *held = nullptr, const STAMP_RULES &rules = STAMP_RULES(),
+                             bool *markLeft = nullptr);
 
 // The caller's side of a run; any member may be left empty.
 struct STAMP_CALLBACKS {
@@ -48,6 +62,8 @@ struct STAMP_CALLBACKS {
     std::function<void(size_t index, const std::string &path, SYSTEMTIME &local)> refused;
     // A file whose file system keeps another time than the stamp.
     std::function<void(size_t index, const std::string &path, const FILETIME &held)> setOther;
+    // A read-only file whose mark could not be put back (STAMP_RULES::force).
+    std::function<void(size_t index, const std::string &path)> markLeft;
     // Files done so far out of all: a few times a second, and once at the end.
     std::function<void(size_t done, size_t total)> progress;
 };
@@ -55,9 +71,15 @@ struct STAMP_CALLBACKS {
 struct STAMP_TOTALS {
     size_t set, setOther, missing, refused;
     bool started;   // false when beforeFirst stopped the run
+    size_t kept;    // STAMP_KEPT
+    size_t markLeft;
 };
 
 // Stamps every path in order with the local date and time `local` (taken as
 // it is, milliseconds included) and the option; never stops early.
 STAMP_TOTALS STAMP_FILES(const std::vector<std::string> &paths, const SYSTEMTIME &local, int32_t setCreated,
                          const STAMP_CALLBACKS &callbacks);
+// Stamps every path in order with one instant `stamp` (UTC), under `rules`;
+// never stops early. The stamp is fixed for the whole run.
+STAMP_TOTALS STAMP_FILES_AT(const std::vector<std::string> &paths, const FILETIME &stamp, int32_t setCreated,
+                            const STAMP_RULES &rules, const STAMP_CALLBACKS &callbacks);

@@ -4,6 +4,8 @@
 #include "stamp.h"
 #include "collection.h"
 #include "localtime_win.h"
+#include "readonly.h"
+#include "stampchoice.h"
 #include <cstring>
 
 namespace {
@@ -40,56 +42,70 @@ int32_t LOCAL_STAMP_TO_FILETIME(const SYSTEMTIME &local, FILETIME &utc)
     return SystemTimeToFileTime(&universal, &utc) ? 1 : 0;
 }
 
-STAMP_OUTCOME STAMP_ONE_FILE(const std::string &path, const FILETIME *stamp, int32_t setCreated, FILETIME *held)
-{
-    std::string trimmed = TRIM_BLANKS(path);
-    if (!trimmed.empty() && !FILE_IS_THERE(trimmed)) return STAMP_MISSING;
+namespace {
 
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return STAMP_REFUSED;
+// Sets the chosen times on an open file and reads them back on the same
+// handle. Clamping decides on the times read through this handle.
+STAMP_OUTCOME SET_TIMES_ON(HANDLE file, const FILETIME *stamp, bool creationToo, bool clamp, FILETIME *held)
+{
     // A stamp that cannot be converted would leave the file as it was while
     // passing for a success: it is refused like a file that cannot be set.
-    FILETIME unchanged = {0, 0};
-    bool creationToo = setCreated == 1;
-    if (!stamp || !SetFileTime(file, creationToo ? stamp : &unchanged, &unchanged, stamp)) {
-        CloseHandle(file);
-        return STAMP_REFUSED;
+    if (!stamp) return STAMP_REFUSED;
+    TIMES_CHOSEN chosen = { true, creationToo };
+    FILETIME creation = {}, write = {};
+    if (clamp) {
+        if (!GetFileTime(file, &creation, nullptr, &write)) return STAMP_REFUSED;
+        chosen = CHOOSE_TIMES(TICKS(write), TICKS(creation), TICKS(*stamp), creationToo, true);
+        if (!chosen.write && !chosen.creation) return STAMP_KEPT;
     }
+    FILETIME unchanged = {0, 0};
+    if (!SetFileTime(file, chosen.creation ? stamp : &unchanged, &unchanged, chosen.write ? stamp : &unchanged))
+        return STAMP_REFUSED;
     // SetFileTime succeeds where the file system keeps another time (ext4
     // clamps years before 1902 and after 2446, FAT holds nothing before
     // 1980): what counts is what the file holds afterwards.
-    FILETIME creation = {}, write = {};
-    STAMP_OUTCOME outcome = STAMP_SET;
-    if (GetFileTime(file, &creation, nullptr, &write)) {
-        if (!HOLDS(write, *stamp)) {
-            outcome = STAMP_SET_OTHER;
-            if (held) *held = write;
-        } else if (creationToo && !HOLDS(creation, *stamp)) {
-            outcome = STAMP_SET_OTHER;
-            if (held) *held = creation;
-        }
+    if (!GetFileTime(file, &creation, nullptr, &write)) return STAMP_SET;
+    if (chosen.write && !HOLDS(write, *stamp)) {
+        if (held) *held = write;
+        return STAMP_SET_OTHER;
     }
-    CloseHandle(file);
-    return outcome;
+    if (chosen.creation && !HOLDS(creation, *stamp)) {
+        if (held) *held = creation;
+        return STAMP_SET_OTHER;
+    }
+    return STAMP_SET;
 }
 
-STAMP_TOTALS STAMP_FILES(const std::vector<std::string> &paths, const SYSTEMTIME &local, int32_t setCreated,
-                         const STAMP_CALLBACKS &callbacks)
+// Whether a clamped stamp would leave the file as it is, judged without
+// opening it, so that a read-only or busy file that keeps its times is not
+// refused. The open judges again on its own handle.
+bool CLAMP_KEEPS(const std::string &path, const FILETIME &stamp, bool creationToo)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    TIMES_CHOSEN c = CHOOSE_TIMES(TICKS(data.ftLastWriteTime), TICKS(data.ftCreationTime), TICKS(stamp), creationToo, true);
+    return !c.write && !c.creation;
+}
+
+// The run over the files. `local` (when given) is the local time the stamp
+// came from: a refused callback may change it, and the stamp follows.
+STAMP_TOTALS RUN_FILES(const std::vector<std::string> &paths, SYSTEMTIME *local, FILETIME stamp, bool converted,
+                       int32_t setCreated, const STAMP_RULES &rules, const STAMP_CALLBACKS &callbacks)
 {
     STAMP_TOTALS totals = {};
     if (callbacks.beforeFirst && !callbacks.beforeFirst(paths)) return totals;
     totals.started = true;
 
-    SYSTEMTIME current = local;
-    FILETIME stamp = {};
-    bool converted = LOCAL_STAMP_TO_FILETIME(current, stamp) != 0;
+    SYSTEMTIME unused = {};
+    SYSTEMTIME &current = local ? *local : unused;
     ULONGLONG lastProgress = GetTickCount64();
     for (size_t i = 0; i < paths.size(); i++) {
         FILETIME held = {};
-        switch (STAMP_ONE_FILE(paths[i], converted ? &stamp : nullptr, setCreated, &held)) {
+        bool markLeft = false;
+        switch (STAMP_ONE_FILE(paths[i], converted ? &stamp : nullptr, setCreated, &held, rules, &markLeft)) {
         case STAMP_SET:     totals.set++;     break;
         case STAMP_MISSING: totals.missing++; break;
+        case STAMP_KEPT:    totals.kept++;    break;
         case STAMP_SET_OTHER:
             totals.setOther++;
             if (callbacks.setOther) callbacks.setOther(i, paths[i], held);
@@ -99,10 +115,14 @@ STAMP_TOTALS STAMP_FILES(const std::vector<std::string> &paths, const SYSTEMTIME
             if (callbacks.refused) {
                 SYSTEMTIME before = current;
                 callbacks.refused(i, paths[i], current);
-                if (memcmp(&before, &current, sizeof current) != 0)
+                if (local && memcmp(&before, &current, sizeof current) != 0)
                     converted = LOCAL_STAMP_TO_FILETIME(current, stamp) != 0;
             }
             break;
+        }
+        if (markLeft) {
+            totals.markLeft++;
+            if (callbacks.markLeft) callbacks.markLeft(i, paths[i]);
         }
         if (callbacks.progress && GetTickCount64() - lastProgress >= PROGRESS_INTERVAL_MS) {
             callbacks.progress(i + 1, paths.size());
@@ -111,4 +131,42 @@ STAMP_TOTALS STAMP_FILES(const std::vector<std::string> &paths, const SYSTEMTIME
     }
     if (callbacks.progress) callbacks.progress(paths.size(), paths.size());
     return totals;
+}
+
+} // namespace
+
+STAMP_OUTCOME STAMP_ONE_FILE(const std::string &path, const FILETIME *stamp, int32_t setCreated, FILETIME *held,
+                             const STAMP_RULES &rules, bool *markLeft)
+{
+    if (markLeft) *markLeft = false;
+    std::string trimmed = TRIM_BLANKS(path);
+    if (!trimmed.empty() && !FILE_IS_THERE(trimmed)) return STAMP_MISSING;
+    bool creationToo = setCreated == 1;
+    if (rules.clamp && stamp && CLAMP_KEEPS(path, *stamp, creationToo)) return STAMP_KEPT;
+
+    READ_ONLY_MARK mark;
+    HANDLE file = OPEN_FOR_TIMES(path, rules.force, mark);
+    if (file == INVALID_HANDLE_VALUE) {
+        if (markLeft) *markLeft = mark.notBack;
+        return STAMP_REFUSED;
+    }
+    STAMP_OUTCOME outcome = SET_TIMES_ON(file, stamp, creationToo, rules.clamp, held);
+    bool markBack = CLOSE_FOR_TIMES(file, path, mark);
+    if (markLeft) *markLeft = !markBack;
+    return outcome;
+}
+
+STAMP_TOTALS STAMP_FILES(const std::vector<std::string> &paths, const SYSTEMTIME &local, int32_t setCreated,
+                         const STAMP_CALLBACKS &callbacks)
+{
+    SYSTEMTIME current = local;
+    FILETIME stamp = {};
+    bool converted = LOCAL_STAMP_TO_FILETIME(current, stamp) != 0;
+    return RUN_FILES(paths, &current, stamp, converted, setCreated, STAMP_RULES(), callbacks);
+}
+
+STAMP_TOTALS STAMP_FILES_AT(const std::vector<std::string> &paths, const FILETIME &stamp, int32_t setCreated,
+                            const STAMP_RULES &rules, const STAMP_CALLBACKS &callbacks)
+{
+    return RUN_FILES(paths, nullptr, stamp, true, setCreated, rules, callbacks);
 }

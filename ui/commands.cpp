@@ -10,6 +10,7 @@
 #include "numtext.h"
 #include "restore.h"
 #include "stamp.h"
+#include "stampchoice.h"
 #include <vector>
 
 namespace {
@@ -121,11 +122,13 @@ SYSTEMTIME RUN_STAMP_TIME(const CLI_COLLECTION &c)
 }
 
 // Whether a stamp could open the file as it does: for reading and writing,
-// shared with nobody. A dry run changes nothing, so it only tries the open.
-bool OPENS_FOR_STAMPING(const std::string &path)
+// shared with nobody. A dry run changes nothing, so it only tries the open;
+// a read-only file that /force would stamp is tried for reading alone, which
+// still finds a file that another program holds.
+bool OPENS_FOR_STAMPING(const std::string &path, bool readOnlyForced)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD access = readOnlyForced ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    HANDLE file = CreateFileA(path.c_str(), access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     CloseHandle(file);
     return true;
@@ -194,12 +197,60 @@ int REQUESTED_SLOT(INI_FILE &ini, const CLI_REQUEST &request, int32_t &exitCode)
     return slot;
 }
 
+// The folder the program was started in (UTF-8), before it moved into its
+// own: a relative path given on the command line is relative to it.
+std::string g_callerFolder;
+
+// A path given on the command line as a full path, in UTF-8.
+std::string FROM_CALLER_FOLDER(const std::string &given)
+{
+    std::string path = given;
+    bool hasDrive = given.size() >= 2 && given[1] == ':';
+    bool unc = given.size() >= 2 && given[0] == '\\' && given[1] == '\\';
+    if (!hasDrive && !unc && !g_callerFolder.empty()) {
+        if (!given.empty() && given[0] == '\\') path = g_callerFolder.substr(0, 2) + given;   // the caller's drive
+        else path = g_callerFolder + (g_callerFolder.back() == '\\' ? "" : "\\") + given;
+    }
+    std::wstring wide = WIDE_OF_UTF8(path);
+    DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return path;
+    std::wstring full(n, L'\0');
+    n = GetFullPathNameW(wide.c_str(), n, &full[0], nullptr);
+    if (n == 0 || n >= full.size()) return path;
+    full.resize(n);
+    return UTF8_OF(full);
+}
+
+// The last-write time of the file or folder given with /like (read wide:
+// the argument may hold any character); 0 and the exit code set when it is
+// missing or cannot be read.
+bool REFERENCE_TIME(const std::string &given, FILETIME &stamp, int32_t &exitCode)
+{
+    std::string path = FROM_CALLER_FOLDER(given);
+    bool pattern = path.find_first_of("*?") != std::string::npos;
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!pattern && GetFileAttributesExW(WIDE_OF_UTF8(path).c_str(), GetFileExInfoStandard, &data)) {
+        stamp = data.ftLastWriteTime;
+        return true;
+    }
+    DWORD error = GetLastError();
+    bool missing = pattern || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME;
+    exitCode = BAD_COMMAND("the file given with /like, " + path + (missing ? ", does not exist" : ", cannot be read"));
+    return false;
+}
+
 // The stamp of a run as a file time. A saved date that is no real date
 // (month 0, 30 February: a settings file edited by hand) is refused rather
 // than stamped as whatever the system makes of it; a time given with /at
 // that has no file time is a bad command line.
 bool RUN_STAMP_FILETIME(const CLI_REQUEST &request, const CLI_COLLECTION &c, FILETIME &stamp, int32_t &exitCode)
 {
+    if (request.hasEpoch) {
+        stamp.dwLowDateTime = (DWORD)request.epochTicks;
+        stamp.dwHighDateTime = (DWORD)(request.epochTicks >> 32);
+        return true;
+    }
+    if (request.hasLike) return REFERENCE_TIME(request.like, stamp, exitCode);
     if (REAL_STAMP_TIME(c.time) && LOCAL_STAMP_TO_FILETIME(TO_SYSTEMTIME(c.time), stamp)) return true;
     if (request.hasAt) {
         exitCode = BAD_COMMAND("the time " + STAMP_TEXT(c.time) + " given with /at has no file time here");
@@ -209,6 +260,19 @@ bool RUN_STAMP_FILETIME(const CLI_REQUEST &request, const CLI_COLLECTION &c, FIL
         exitCode = EXIT_UNREADABLE;
     }
     return false;
+}
+
+// The stamp as the summaries name it: the local date and time given or
+// saved, or the instant in UTC that @SECONDS or /like gave.
+std::string RUN_STAMP_TEXT(const CLI_REQUEST &request, const CLI_COLLECTION &c, const FILETIME &stamp)
+{
+    return request.hasEpoch || request.hasLike ? UTC_STAMP_TEXT(FILETIME_VALUE(stamp)) : STAMP_TEXT(c.time);
+}
+
+// A time that carries the stamp, or, clamped, one at or before it.
+bool TIME_IS_STAMPED(const std::string &path, const FILETIME &ft, uint64_t stamp, bool clamp)
+{
+    return (clamp && FILETIME_VALUE(ft) <= stamp) || TIME_CARRIES_STAMP(path, ft, stamp);
 }
 
 int32_t RUN_LIST()
@@ -238,8 +302,8 @@ int32_t RUN_CHECK(const CLI_REQUEST &request)
     int64_t leftOut = RESOLVE_FILES(c, found, missing);
     int64_t differing = 0;
     for (const RUN_FILE &f : found) {
-        bool modifiedOk = TIME_CARRIES_STAMP(f.path, f.entry.written, stamp);
-        bool createdOk = c.setCreated != 1 || TIME_CARRIES_STAMP(f.path, f.entry.created, stamp);
+        bool modifiedOk = TIME_IS_STAMPED(f.path, f.entry.written, stamp, request.clamp);
+        bool createdOk = c.setCreated != 1 || TIME_IS_STAMPED(f.path, f.entry.created, stamp, request.clamp);
         if (modifiedOk && createdOk) continue;
         differing++;
         std::string why = "modified " + LOCAL_TEXT(f.entry.written);
@@ -249,33 +313,42 @@ int32_t RUN_CHECK(const CLI_REQUEST &request)
     for (const std::string &path : missing) PRINT_ERR("missing: " + path);
     // A file left out could not be checked: it counts as missing.
     int64_t notThere = (int64_t)missing.size() + leftOut;
-    PRINT_OUT(CHECK_SUMMARY(differing, (int64_t)c.paths.size(), notThere, STAMP_TEXT(c.time)));
+    PRINT_OUT(CHECK_SUMMARY(differing, (int64_t)c.paths.size(), notThere, RUN_STAMP_TEXT(request, c, stampFt)));
     return differing || notThere ? EXIT_SOME_FAILED : EXIT_DONE;
 }
 
 // What a stamp would do to each file, without touching one: the files whose
 // times would change on standard output, those it could not open on
 // standard error.
-int32_t DRY_RUN(const CLI_COLLECTION &c, const std::vector<RUN_FILE> &found, int64_t missing, int64_t leftOut,
-                uint64_t stamp)
+int32_t DRY_RUN(const CLI_REQUEST &request, const CLI_COLLECTION &c, const std::vector<RUN_FILE> &found,
+                int64_t missing, int64_t leftOut, const FILETIME &stampFt)
 {
-    int64_t refused = leftOut;
-    std::string to = STAMP_TEXT(c.time);
+    int64_t refused = leftOut, kept = 0;
+    uint64_t stamp = FILETIME_VALUE(stampFt);
+    std::string to = request.hasEpoch || request.hasLike ? LOCAL_TEXT(stampFt) : STAMP_TEXT(c.time);
     for (const RUN_FILE &f : found) {
         const std::string &path = f.path;
-        if (!OPENS_FOR_STAMPING(path)) {
+        TIMES_CHOSEN chosen = CHOOSE_TIMES(FILETIME_VALUE(f.entry.written), FILETIME_VALUE(f.entry.created), stamp,
+                                           c.setCreated == 1, request.clamp);
+        // As the stamp does, a clamped file with nothing to set is not opened.
+        if (!chosen.write && !chosen.creation) {
+            kept++;
+            continue;
+        }
+        if (!OPENS_FOR_STAMPING(path, request.force && (f.entry.attributes & FILE_ATTRIBUTE_READONLY))) {
             refused++;
             REPORT_REFUSED(path);
             continue;
         }
         std::string change;
-        if (!TIME_CARRIES_STAMP(path, f.entry.written, stamp))
+        if (chosen.write && !TIME_CARRIES_STAMP(path, f.entry.written, stamp))
             change = "modified " + LOCAL_TEXT(f.entry.written) + " -> " + to;
-        if (c.setCreated == 1 && !TIME_CARRIES_STAMP(path, f.entry.created, stamp))
+        if (chosen.creation && !TIME_CARRIES_STAMP(path, f.entry.created, stamp))
             change += (change.empty() ? "" : ", ") + std::string("created ") + LOCAL_TEXT(f.entry.created) + " -> " + to;
         if (!change.empty()) PRINT_OUT("would change: " + path + " (" + change + ")");
     }
-    PRINT_OUT(STAMP_SUMMARY((int64_t)found.size() + leftOut - refused, (int64_t)c.paths.size(), refused, 0, missing, true));
+    PRINT_OUT(STAMP_SUMMARY((int64_t)found.size() + leftOut - refused - kept, (int64_t)c.paths.size(), refused, 0,
+                            missing, true, kept));
     return refused || missing ? EXIT_SOME_FAILED : EXIT_DONE;
 }
 
@@ -286,9 +359,11 @@ int32_t RUN_STAMP(const CLI_REQUEST &request)
     int slot = REQUESTED_SLOT(ini, request, code);
     if (!slot) return code;
     CLI_COLLECTION c = COLLECTION_FOR_REQUEST(ini, slot, request);
-    SYSTEMTIME local = RUN_STAMP_TIME(c);
-    c.time.year = local.wYear; c.time.month = local.wMonth; c.time.day = local.wDay;
-    c.time.hour = local.wHour; c.time.minute = local.wMinute; c.time.second = local.wSecond;
+    if (!request.hasEpoch && !request.hasLike) {
+        SYSTEMTIME local = RUN_STAMP_TIME(c);
+        c.time.year = local.wYear; c.time.month = local.wMonth; c.time.day = local.wDay;
+        c.time.hour = local.wHour; c.time.minute = local.wMinute; c.time.second = local.wSecond;
+    }
     FILETIME stampFt = {};
     if (!RUN_STAMP_FILETIME(request, c, stampFt, code)) return code;
 
@@ -296,7 +371,7 @@ int32_t RUN_STAMP(const CLI_REQUEST &request)
     std::vector<std::string> missing;
     int64_t leftOut = RESOLVE_FILES(c, runFiles, missing);
     for (const std::string &path : missing) PRINT_ERR("missing: " + path);
-    if (request.dryRun) return DRY_RUN(c, runFiles, (int64_t)missing.size(), leftOut, FILETIME_VALUE(stampFt));
+    if (request.dryRun) return DRY_RUN(request, c, runFiles, (int64_t)missing.size(), leftOut, stampFt);
     std::vector<std::string> found;
     found.reserve(runFiles.size());
     for (const RUN_FILE &f : runFiles) found.push_back(f.path);
@@ -316,15 +391,21 @@ int32_t RUN_STAMP(const CLI_REQUEST &request)
         callbacks.setOther = [](size_t, const std::string &path, const FILETIME &held) {
             PRINT_ERR(path + " was stamped as " + LOCAL_TEXT(held));
         };
-        totals = STAMP_FILES(found, local, c.setCreated, callbacks);
+        callbacks.markLeft = [](size_t, const std::string &path) {
+            PRINT_ERR("Could not put the read-only mark back on " + path);
+        };
+        STAMP_RULES rules;
+        rules.clamp = request.clamp;
+        rules.force = request.force;
+        totals = STAMP_FILES_AT(found, stampFt, c.setCreated, rules, callbacks);
         if (!totals.started) return EXIT_UNREADABLE;
     }
     int64_t gone = (int64_t)(missing.size() + totals.missing);
     // A file left out could not be changed.
     int64_t refused = (int64_t)totals.refused + leftOut;
     PRINT_OUT(STAMP_SUMMARY((int64_t)(totals.set + totals.setOther), (int64_t)c.paths.size(), refused,
-                            (int64_t)totals.setOther, gone, false));
-    return refused || totals.setOther || gone ? EXIT_SOME_FAILED : EXIT_DONE;
+                            (int64_t)totals.setOther, gone, false, (int64_t)totals.kept));
+    return refused || totals.setOther || totals.markLeft || gone ? EXIT_SOME_FAILED : EXIT_DONE;
 }
 
 void REPORT_RESTORE_EVENT(const RESTORE_EVENT &e, const std::string &restorePath)
@@ -364,6 +445,17 @@ int32_t RUN_RESTORE(const CLI_REQUEST &request)
 }
 
 } // namespace
+
+void REMEMBER_CALLER_FOLDER()
+{
+    DWORD n = GetCurrentDirectoryW(0, nullptr);
+    if (n == 0) return;
+    std::wstring folder(n, L'\0');
+    n = GetCurrentDirectoryW((DWORD)folder.size(), &folder[0]);
+    if (n == 0 || n >= folder.size()) return;
+    folder.resize(n);
+    g_callerFolder = UTF8_OF(folder);
+}
 
 std::string COMMAND_LINE_ARGUMENTS()
 {

@@ -168,7 +168,8 @@ int32_t STAMP_FILE(const std::string &path, int32_t setCreated)
     switch (STAMP_ONE_FILE(path, converted ? &stamp : nullptr, setCreated)) {
     case STAMP_SET:
     case STAMP_SET_OTHER: return 1;
-    case STAMP_MISSING:   return 0;
+    case STAMP_MISSING:
+    case STAMP_KEPT:      return 0;   // (kept only by a clamped stamp)
     case STAMP_REFUSED:   break;
     }
     REPORT_UNSTAMPED(path);

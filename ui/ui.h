@@ -162,6 +162,9 @@ void PRINT_ERR_UTF8(const std::string &text);
 int32_t RUN_COMMAND_LINE(const std::string &arguments);
 // The process's arguments after the program's name, in UTF-8.
 std::string COMMAND_LINE_ARGUMENTS();
+// Before the program moves into its own folder: relative paths given on the
+// command line are taken from the folder it was started in.
+void REMEMBER_CALLER_FOLDER();
 
 /* restoring.cpp: restore points, Restore and the file list's context menu */
 enum { IDM_RESTORE_TIMES = 40001, IDM_SELECT_CHANGED = 40002 };

@@ -5,6 +5,7 @@
 
 static int ZELVAN_MAIN(HINSTANCE instance)
 {
+    REMEMBER_CALLER_FOLDER();
     LOCATE_SETTINGS_FILE();
     int32_t commandResult = RUN_COMMAND_LINE(COMMAND_LINE_ARGUMENTS());
     if (commandResult >= 0) return commandResult;

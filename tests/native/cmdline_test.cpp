@@ -113,7 +113,8 @@ TEST(CommandLine, BadCommandLines)
         { "/stamp", "3", "/at", "17.03.2004 05:20" },
         { "/stamp", "3", "/at", "2004-03-17 05:20", "/at", "2004-03-17 05:20" },
         { "/stamp", "3", "/created", "/nocreated" },
-        { "/stamp", "3", "/force" },
+        { "/check", "3", "/force" },
+        { "/restore", "3", "/clamp" },
         { "/check", "3", "/dry-run" },
         { "/restore", "3", "/at", "2004-03-17 05:20" },
         { "/restore", "3", "/created" },
@@ -125,6 +126,82 @@ TEST(CommandLine, BadCommandLines)
         for (const std::string &s : a) line += s + " ";
         EXPECT_EQ(r.action, CLI_BAD) << line;
         EXPECT_FALSE(r.error.empty()) << line;
+    }
+}
+
+TEST(CommandLine, ReproducibleStampOptions)
+{
+    struct Case { ARGS args; bool hasEpoch; uint64_t ticks; const char *like; bool clamp, force; };
+    const Case CASES[] = {
+        { { "/stamp", "3", "/at", "@0" },                       true,  116444736000000000ull, nullptr, false, false },
+        { { "/stamp", "3", "/at", "@1079497200" },              true,  127239708000000000ull, nullptr, false, false },
+        // leading zeros, blanks around the number in a quoted argument
+        { { "/stamp", "3", "/at", "@ 0001079497200 " },         true,  127239708000000000ull, nullptr, false, false },
+        { { "/stamp", "3", "/at", "@910692730085" },            true,  9223372036850000000ull, nullptr, false, false },
+        { { "/stamp", "/at", "@1079497200", "3", "/clamp" },    true,  127239708000000000ull, nullptr, true,  false },
+        { { "/stamp", "3", "/like", "C:\\Build\\stamp.txt" },   false, 0, "C:\\Build\\stamp.txt", false, false },
+        { { "/stamp", "3", "/LIKE", "ref", "/Clamp", "/FORCE" }, false, 0, "ref",                 true,  true },
+        { { "/stamp", "3", "/force", "/dry-run" },              false, 0, nullptr,                false, true },
+        { { "/check", "3", "/clamp", "/at", "@5" },             true,  116444736050000000ull, nullptr, true,  false },
+        { { "/check", "3", "/like", "ref", "/clamp" },          false, 0, "ref",                 true,  false },
+    };
+    for (const Case &c : CASES) {
+        CLI_REQUEST r = PARSE_COMMAND_LINE(c.args);
+        std::string line;
+        for (const std::string &a : c.args) line += a + " ";
+        ASSERT_NE(r.action, CLI_BAD) << line << r.error;
+        EXPECT_EQ(r.collection, "3") << line;
+        EXPECT_FALSE(r.hasAt) << line;
+        EXPECT_EQ(r.hasEpoch, c.hasEpoch) << line;
+        if (c.hasEpoch) EXPECT_EQ(r.epochTicks, c.ticks) << line;
+        EXPECT_EQ(r.hasLike, c.like != nullptr) << line;
+        if (c.like) EXPECT_EQ(r.like, c.like) << line;
+        EXPECT_EQ(r.clamp, c.clamp) << line;
+        EXPECT_EQ(r.force, c.force) << line;
+    }
+}
+
+// Each bad form with the reason a script's author reads.
+TEST(CommandLine, BadReproducibleStampsSayWhy)
+{
+    struct Case { ARGS args; const char *why; };
+    const Case CASES[] = {
+        { { "/stamp", "3", "/at", "@" },      "/at @SECONDS needs the seconds since 1970-01-01 00:00:00 UTC after the @" },
+        { { "/stamp", "3", "/at", "@ " },     "/at @SECONDS needs the seconds since 1970-01-01 00:00:00 UTC after the @" },
+        { { "/stamp", "3", "/at", "@abc" },
+          "/at @SECONDS takes a whole number of seconds since 1970-01-01 00:00:00 UTC, not \"@abc\"" },
+        { { "/stamp", "3", "/at", "@1.5" },
+          "/at @SECONDS takes a whole number of seconds since 1970-01-01 00:00:00 UTC, not \"@1.5\"" },
+        { { "/stamp", "3", "/at", "@+5" },
+          "/at @SECONDS takes a whole number of seconds since 1970-01-01 00:00:00 UTC, not \"@+5\"" },
+        { { "/stamp", "3", "/at", "@-" },
+          "/at @SECONDS takes a whole number of seconds since 1970-01-01 00:00:00 UTC, not \"@-\"" },
+        { { "/stamp", "3", "/at", "@%SOURCE_DATE_EPOCH%" },
+          "/at @SECONDS takes a whole number of seconds since 1970-01-01 00:00:00 UTC, not \"@%SOURCE_DATE_EPOCH%\"" },
+        { { "/stamp", "3", "/at", "@-1" },    "/at @SECONDS cannot be before 1970-01-01 00:00:00 UTC: \"@-1\"" },
+        { { "/check", "3", "/at", "@-0" },    "/at @SECONDS cannot be before 1970-01-01 00:00:00 UTC: \"@-0\"" },
+        { { "/stamp", "3", "/at", "@99999999999999" },
+          "/at @99999999999999 is past the last time a file time holds, @910692730085 (30828-09-14 02:48:05 UTC)" },
+        { { "/stamp", "3", "/at", "@910692730086" },
+          "/at @910692730086 is past the last time a file time holds, @910692730085 (30828-09-14 02:48:05 UTC)" },
+        { { "/stamp", "3", "/at", "@184467440737095516160" },
+          "/at @184467440737095516160 is past the last time a file time holds, @910692730085 (30828-09-14 02:48:05 UTC)" },
+        { { "/stamp", "3", "/at" },           "/at needs a date and time, /at \"YYYY-MM-DD HH:MM[:SS]\", or /at @SECONDS" },
+        { { "/stamp", "3", "/like" },         "/like needs a file or folder whose last-write time is the stamp: /like FILE" },
+        { { "/stamp", "3", "/like", "/clamp" }, "/like needs a file or folder whose last-write time is the stamp: /like FILE" },
+        { { "/stamp", "3", "/like", "a", "/like", "b" }, "/like is given more than once" },
+        { { "/stamp", "3", "/at", "@5", "/like", "a" },  "/at and /like cannot both be given" },
+        { { "/stamp", "3", "/like", "a", "/at", "@5" },  "/at and /like cannot both be given" },
+        { { "/stamp", "3", "/at", "@5", "/at", "@5" },   "/at is given more than once" },
+        { { "/check", "3", "/force" },        "/check does not take the option /force" },
+        { { "/check", "3", "/dry-run" },      "/check does not take the option /dry-run" },
+    };
+    for (const Case &c : CASES) {
+        CLI_REQUEST r = PARSE_COMMAND_LINE(c.args);
+        std::string line;
+        for (const std::string &a : c.args) line += a + " ";
+        EXPECT_EQ(r.action, CLI_BAD) << line;
+        EXPECT_EQ(r.error, c.why) << line;
     }
 }
 
@@ -299,6 +376,9 @@ TEST(CommandLine, RequestReplacesTheSavedStamp)
     CLI_COLLECTION undated = COLLECTION_FOR_REQUEST(ini, 12, CLI_REQUEST());
     EXPECT_FALSE(undated.hasTime);
     EXPECT_EQ(undated.setCreated, 1);
+    // a stamp in UTC or from a reference file stands in for a missing date
+    for (const ARGS &a : { ARGS{ "/check", "12", "/at", "@5" }, ARGS{ "/check", "12", "/like", "ref" } })
+        EXPECT_TRUE(COLLECTION_FOR_REQUEST(ini, 12, PARSE_COMMAND_LINE(a)).hasTime) << a[3];
 }
 
 TEST(CommandLine, Summaries)
@@ -310,6 +390,9 @@ TEST(CommandLine, Summaries)
     EXPECT_EQ(STAMP_SUMMARY(7, 10, 2, 0, 1, false), "Stamped 7 of 10 files; 2 could not be changed; 1 missing");
     EXPECT_EQ(STAMP_SUMMARY(3, 3, 0, 1, 0, false), "Stamped 3 of 3 files; 1 holds another time than the one chosen");
     EXPECT_EQ(STAMP_SUMMARY(9, 10, 0, 0, 1, true), "Would stamp 9 of 10 files; 1 missing (dry run: nothing was changed)");
+    EXPECT_EQ(STAMP_SUMMARY(80, 120, 0, 0, 0, false, 40), "Stamped 80 of 120 files; 40 already at or before the stamp");
+    EXPECT_EQ(STAMP_SUMMARY(0, 3, 1, 0, 0, true, 2),
+              "Would stamp 0 of 3 files; 2 already at or before the stamp; 1 could not be changed (dry run: nothing was changed)");
     EXPECT_EQ(CHECK_SUMMARY(0, 3, 0, "2004-03-17 05:20:00"), "All 3 files carry the stamp 2004-03-17 05:20:00");
     EXPECT_EQ(CHECK_SUMMARY(1, 3, 0, "2004-03-17 05:20:00"), "1 of 3 files differs from the stamp 2004-03-17 05:20:00");
     EXPECT_EQ(CHECK_SUMMARY(2, 3, 1, "2004-03-17 05:20:00"),
