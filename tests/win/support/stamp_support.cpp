@@ -42,6 +42,8 @@ BOOL WINAPI RECORDING_SET_FILE_TIME(HANDLE file, const FILETIME *creation, const
     return call.result;
 }
 
+} // namespace
+
 // The import table of this program's own module: every call the program
 // (and the engine linked into it) makes to SetFileTime goes through the one
 // slot found here.
@@ -62,8 +64,6 @@ void **IMPORT_SLOT(HMODULE module, const char *function)
     }
     return nullptr;
 }
-
-} // namespace
 
 bool WATCH_SET_FILE_TIME()
 {

@@ -90,6 +90,9 @@ extern DWORD g_setFileTimeDelayMs;
 // SetFileTime (once) and empties the record; false when the program does not
 // import SetFileTime by name, and nothing is recorded then.
 bool WATCH_SET_FILE_TIME();
+// The slot of `function` in `module`'s import table (null when it imports
+// no function of that name): a test puts a hook of its own there.
+void **IMPORT_SLOT(HMODULE module, const char *function);
 
 // Times every test file starts with, far from any stamp used here.
 extern const FILE_TIMES OLD;
