@@ -96,3 +96,18 @@ run 1 /stamp 1
 [ "$(mtime "$data/open.txt")" = "$stamp" ] || fail "open.txt was not stamped: $(stat -c %y "$data/open.txt")"
 [ "$(stat -c %a "$data/locked.txt")" = 444 ] || fail "the read-only file lost its mode: $(stat -c %a "$data/locked.txt")"
 echo "PASSED: the read-only file is reported and kept as it was; the other is stamped"
+
+# /force: the read-only file is stamped and stays read-only (mode 444).
+# The other file already carries the stamp.
+touch -d '2001-01-01 12:00:00' "$data/locked.txt"
+run 0 /stamp 1 /force /dry-run
+[ "$OUT" = "would change: $data_win\\locked.txt (modified 2001-01-01 12:00:00 -> 2004-03-17 05:20:00)
+Would stamp 2 of 2 files (dry run: nothing was changed)" ] || fail "/force /dry-run: standard output is '$OUT'"
+[ "$(mtime "$data/locked.txt")" = "$old" ] || fail "/force /dry-run changed the read-only file"
+run 1 /check 1
+run 0 /stamp 1 /force
+[ "$OUT" = "Stamped 2 of 2 files" ] && [ -z "$ERR" ] || fail "/force: standard output '$OUT', standard error '$ERR'"
+[ "$(mtime "$data/locked.txt")" = "$stamp" ] || fail "/force did not stamp the read-only file: $(stat -c %y "$data/locked.txt")"
+[ "$(stat -c %a "$data/locked.txt")" = 444 ] || fail "/force left the read-only file with mode $(stat -c %a "$data/locked.txt")"
+run 0 /check 1
+echo "PASSED: /force stamps the read-only file, which keeps mode 444"

@@ -163,3 +163,43 @@ ini_section() {
         on { line[n++] = $0; if ($0 != "") last = n }
         END { for (i = 0; i < last; i++) print line[i] }'
 }
+
+# The command line of the program in $APP.
+# zrun WANTED_EXIT ARGS...: runs zelvan.exe ARGS with standard output and
+# standard error in files; OUT and ERR get their text without CRs. A run
+# that does not end shows a box or a window waiting for someone.
+zrun() {
+    local want=$1 rc=0; shift
+    timeout -k 5 60 "$WINE_RUN" "$APP/zelvan.exe" "$@" </dev/null >"$RUN_DIR/out" 2>"$RUN_DIR/err" || rc=$?
+    OUT=$(tr -d '\r' <"$RUN_DIR/out")
+    # Wine's own loader notes are not the program's text.
+    ERR=$(tr -d '\r' <"$RUN_DIR/err" | grep -v '^wine: ' || true)
+    [ $rc -ne 124 ] || fail "zelvan.exe $*: did not end within 60 s"
+    [ "$rc" = "$want" ] || fail "zelvan.exe $*: exit code $rc, expected $want
+--- standard output:
+$OUT
+--- standard error:
+$ERR"
+    say "zelvan.exe $*: exit code $rc"
+}
+# zrun_any ARGS...: as zrun, whatever the exit code, which goes to ZRC.
+zrun_any() {
+    ZRC=0
+    timeout -k 5 60 "$WINE_RUN" "$APP/zelvan.exe" "$@" </dev/null >"$RUN_DIR/out" 2>"$RUN_DIR/err" || ZRC=$?
+    OUT=$(tr -d '\r' <"$RUN_DIR/out")
+    ERR=$(tr -d '\r' <"$RUN_DIR/err" | grep -v '^wine: ' || true)
+    [ $ZRC -ne 124 ] || fail "zelvan.exe $*: did not end within 60 s"
+    say "zelvan.exe $*: exit code $ZRC"
+}
+expect_out() { [ "$OUT" = "$1" ] || fail "${2:-}standard output is
+$OUT
+--- expected:
+$1"; }
+expect_err() { [ "$ERR" = "$1" ] || fail "${2:-}standard error is
+$ERR
+--- expected:
+$1"; }
+err_has() { grep -qF -- "$1" <<<"$ERR" || fail "standard error lacks '$1':
+$ERR"; }
+# times FILE...: last-write times to the nanosecond, one a line.
+times() { local f; for f in "$@"; do stat -c '%y' "$f" | cut -c1-29; done; }
