@@ -818,6 +818,16 @@ TEST_F(IniFileTest, TheKeptFileIsReadAgainWhenItChangesOnDisk)
     EXPECT_EQ(INI_CURRENT(path.c_str(), ini), 1);
     EXPECT_EQ(READ(*ini, "S", "A"), "three");
 
+    // One that keeps the size: only the last-write time tells. The clock may
+    // not have moved since the edit before, so the time is set a second on.
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    PUT(path, "[S]\r\nA=seven\r\n");
+    struct timespec later[2] = {st.st_atim, st.st_mtim};
+    later[1].tv_sec += 1;
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
+    EXPECT_EQ(INI_CURRENT(path.c_str(), ini), 1);
+    EXPECT_EQ(READ(*ini, "S", "A"), "seven");
+
     // A save through the kept model keeps it, with the new stamp.
     INI_WRITE(INI_KEPT(), "S", "B", "4");
     ASSERT_EQ(INI_SAVE(INI_KEPT(), path.c_str()), 1);
