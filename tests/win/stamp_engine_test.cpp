@@ -159,7 +159,7 @@ TEST_F(StampEngine, RunReportsEachFileKeptAtAnotherTimeOnce)
 {
     std::vector<std::string> files = MAKE_FILES({"a.txt", "b.txt"});
     FILETIME probe = STAMP_OF(MAKE_TIME(1900, 1, 1, 5, 20));
-    if (STAMP_ONE_FILE(files[0], &probe, 0) == STAMP_SET) GTEST_SKIP() << "this file system holds 1900";
+    if (TICKS(KEPT_WRITE_TIME(folder, probe)) == TICKS(probe)) GTEST_SKIP() << "this file system holds 1900";
     RECORDER r;
     STAMP_TOTALS totals = STAMP_FILES(files, MAKE_TIME(1900, 1, 1, 5, 20), 0, r.callbacks);
     std::string kept = SHOW_TIME(READ_TIMES(files[0]).write);

@@ -472,13 +472,12 @@ TEST_F(StampTest, ReadOnlyFileIsReportedAndTheOthersAreStamped)
 TEST_F(StampTest, FilesKeptAtAnotherTimeAreListedInOneBoxAfterTheLast)
 {
     const SYSTEMTIME distant = MAKE_TIME(1900, 1, 1, 5, 20);
-    std::string probe = MAKE_STAMPED_FILE(folder, "far_probe.tmp", OLD);
     FILETIME farStamp = {};
     ASSERT_NE(LOCAL_STAMP_TO_FILETIME(distant, farStamp), 0);
-    bool held = STAMP_ONE_FILE(probe, &farStamp, 0) == STAMP_SET;
-    std::string kept = FILE_TIME_TEXT(READ_TIMES(probe).write);
-    DeleteFileA(probe.c_str());
-    if (held) GTEST_SKIP() << "this file system holds 1900";
+    // Asked of the platform, not of the stamp engine that is tested here.
+    FILETIME keptTime = KEPT_WRITE_TIME(folder, farStamp);
+    if (TICKS(keptTime) == TICKS(farStamp)) GTEST_SKIP() << "this file system holds 1900";
+    std::string kept = FILE_TIME_TEXT(keptTime);
 
     std::vector<std::string> files;
     for (int i = 0; i < 23; i++) files.push_back(MAKE_STAMPED_FILE(folder, "f" + std::to_string(i) + ".txt", OLD));

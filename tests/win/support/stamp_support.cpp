@@ -164,6 +164,14 @@ bool CREATION_TIME_KEPT(const std::string &folder)
     return TICKS(seen.creation) == TICKS(wanted.creation);
 }
 
+FILETIME KEPT_WRITE_TIME(const std::string &folder, const FILETIME &t)
+{
+    std::string path = MAKE_STAMPED_FILE(folder, "write_probe.tmp", {t, t, t});
+    FILETIME kept = READ_TIMES(path).write;
+    DeleteFileA(path.c_str());
+    return kept;
+}
+
 bool READ_ONLY_IS_WRITABLE(const std::string &folder)
 {
     std::string path = folder + "readonly_probe.tmp";

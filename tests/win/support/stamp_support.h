@@ -34,6 +34,9 @@ std::string MAKE_STAMPED_FILE(const std::string &folder, const std::string &name
 // Whether SetFileTime's creation time survives on this folder's file system
 // (under Wine on ext4 it reads back as the last-write time).
 bool CREATION_TIME_KEPT(const std::string &folder);
+// The last-write time this folder's file system keeps when asked for t: a
+// plain SetFileTime read back on a probe file (ext4 keeps 1900 as 1901).
+FILETIME KEPT_WRITE_TIME(const std::string &folder, const FILETIME &t);
 // Whether this process may open a read-only file for writing (root under Wine).
 bool READ_ONLY_IS_WRITABLE(const std::string &folder);
 
