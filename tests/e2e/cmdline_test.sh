@@ -180,6 +180,24 @@ expect_err ""
 zrun 0 /stamp 3 /dry-run
 expect_out "Would stamp 3 of 3 files (dry run: nothing was changed)"
 
+# --- one second off the stamp, on a volume that keeps exact times: the
+# 2-second leeway is FAT's alone
+case $(stat -f -c %T "$DATA") in
+msdos|vfat|fat|exfat) skip_check "one second off the stamp: $DATA is on a FAT volume" ;;
+*)
+    touch -d "2004-03-17 05:20:01" "$DATA/readme.txt"
+    zrun 1 /check 3
+    grep -q "^differs: $(sed 's/[\\.]/\\&/g' <<<"$DATA_WIN")\\\\readme\.txt (modified 2004-03-17 05:20:01" <<<"$ERR" ||
+        fail "/check does not name the file a second off: $ERR"
+    [ "$(wc -l <<<"$ERR")" = 1 ] || fail "/check names more than the file a second off: $ERR"
+    zrun 0 /stamp 3 /dry-run
+    grep -q "^would change: $(sed 's/[\\.]/\\&/g' <<<"$DATA_WIN")\\\\readme\.txt (modified 2004-03-17 05:20:01 -> 2004-03-17 05:20:00" <<<"$OUT" ||
+        fail "/stamp /dry-run does not list the file a second off: $OUT"
+    [ "$(grep -c '^would change: ' <<<"$OUT")" = 1 ] || fail "/stamp /dry-run lists more than the file a second off: $OUT"
+    touch -d "$STAMP_LOCAL" "$DATA/readme.txt"
+    ;;
+esac
+
 # --- /check after editing one file; /restore leaves that one alone
 printf 'edited\n' >>"$DATA/readme.txt"
 edited=$(times "$DATA/readme.txt")
