@@ -6,6 +6,7 @@
 // carried out once the load has ended, and an edit made in a control then
 // counts as an edit of the collection on show.
 #include "harness.h"
+#include "menu_support.h"
 #include "filelist.h"
 #include <gtest/gtest.h>
 #include <cstring>
@@ -62,6 +63,7 @@ NMDATETIMECHANGE g_pickerChange;
 enum QUEUED {
     Q_STAMP, Q_SAVE, Q_ADD, Q_REMOVE, Q_DELETE_KEY, Q_TODAY, Q_NOW, Q_SORT, Q_INFO,
     Q_CHECK_BOX, Q_PICKER, Q_SECOND_SELECTION, Q_EXIT, Q_CLOSE_BOX,
+    Q_MENU_RIGHT_BUTTON, Q_MENU_SHIFT_F10, Q_MENU_KEY,
 };
 
 void POST_QUEUED(QUEUED q)
@@ -78,6 +80,9 @@ void POST_QUEUED(QUEUED q)
     case Q_EXIT:       POST_COMMAND(IDCANCEL);    break;
     case Q_CLOSE_BOX:  PostMessageA(g_hDlg, WM_SYSCOMMAND, SC_CLOSE, 0); break;
     case Q_DELETE_KEY: PostMessageA(g_hFileList, WM_KEYUP, VK_DELETE, 1 | (1u << 30) | (1u << 31)); break;
+    case Q_MENU_RIGHT_BUTTON: POST_MENU_REQUEST(RIGHT_BUTTON); break;
+    case Q_MENU_SHIFT_F10:    POST_MENU_REQUEST(SHIFT_F10);    break;
+    case Q_MENU_KEY:          POST_MENU_REQUEST(MENU_KEY);     break;
     case Q_SORT:
         g_columnClick = {};
         g_columnClick.hdr = {g_hFileList, IDC_FILE_LIST, (UINT)LVN_COLUMNCLICK};
@@ -117,6 +122,9 @@ const CASE CASES[] = {
     {"Now", Q_NOW, false, 1, false},
     {"Sort", Q_SORT, false, 1, false},
     {"Information", Q_INFO, false, 1, false},
+    {"ContextMenuByRightButton", Q_MENU_RIGHT_BUTTON, false, 1, false},
+    {"ContextMenuByShiftF10", Q_MENU_SHIFT_F10, false, 1, false},
+    {"ContextMenuByMenuKey", Q_MENU_KEY, false, 1, false},
     {"CheckBox", Q_CHECK_BOX, false, 1, true},
     {"Picker", Q_PICKER, false, 1, true},
     {"SecondSelection", Q_SECOND_SELECTION, false, 2, false},
@@ -155,13 +163,19 @@ TEST_P(CommandQueuedBeforeALoad, DoesNotActOnTheHalfLoadedCollection)
     // files, a save of A's edits into B.
     if (c.edited) ANSWER_BOXES_WITH({IDNO});
     ANSWER_BOXES_WITH({IDYES, IDYES, IDYES});
+    // A menu that opens is closed with Esc, and counted.
+    WATCH_MENUS();
+    g_menus.clear();
+    g_menuPick = -1;
 
     SendMessageA(ITEM(IDC_COLLECTIONS), LB_SETCURSEL, 1, 0);
     POST_COMMAND(IDC_COLLECTIONS, LBN_SELCHANGE);
     POST_QUEUED(c.queued);
     PUMP();
     PUMP();
+    SET_SHIFT(false);
 
+    EXPECT_EQ(g_menus.size(), 0u) << "a menu opened during the load";
     EXPECT_EQ(g_boxesSeen.size(), c.edited ? 1u : 0u) << (g_boxesSeen.size() > (c.edited ? 1u : 0u)
                                                               ? g_boxesSeen.back().text : std::string());
     EXPECT_EQ(READ_BYTES(s.folder + "zelvan.ini"), s.settings) << "the settings file changed";

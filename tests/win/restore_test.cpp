@@ -5,6 +5,7 @@
 // since the stamp, a restore file that cannot be written or is damaged, and
 // selecting the rows that differ from the stamp the pickers show.
 #include "stamp_support.h"
+#include "menu_support.h"
 #include "restorefile.h"
 #include "restore.h"
 #include "filelist.h"
@@ -34,71 +35,6 @@ int RESTORE_WRITER_FOR_PARENT()
 
 // SLOT_SETTINGS's stamp, 17 March 2004 05:20 local time.
 const SYSTEMTIME STAMP_LOCAL = MAKE_TIME(2004, 3, 17, 5, 20);
-
-// The popup menus seen (item texts and whether each can be chosen), and
-// the item the next one is answered with: chosen with the keys a user
-// presses, which the menu's own loop reads from the queue; -1 closes it.
-struct MENU_SEEN {
-    std::vector<std::wstring> texts;
-    std::vector<bool> enabled;
-};
-std::vector<MENU_SEEN> g_menus;
-int g_menuPick = -1;
-HHOOK g_menuHook;
-
-LRESULT CALLBACK MENU_WATCH(int code, WPARAM wp, LPARAM lp)
-{
-    const CWPSTRUCT *c = (const CWPSTRUCT *)lp;
-    if (code == HC_ACTION && c->message == WM_INITMENUPOPUP) {
-        HMENU m = (HMENU)c->wParam;
-        MENU_SEEN seen;
-        for (int i = 0; i < GetMenuItemCount(m); i++) {
-            wchar_t text[256] = L"";
-            GetMenuStringW(m, (UINT)i, text, 256, MF_BYPOSITION);
-            seen.texts.push_back(text);
-            seen.enabled.push_back(!(GetMenuState(m, (UINT)i, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)));
-        }
-        g_menus.push_back(seen);
-        for (int i = 0; i <= g_menuPick; i++) PostMessageA(c->hwnd, WM_KEYDOWN, VK_DOWN, 0);
-        PostMessageA(c->hwnd, WM_KEYDOWN, g_menuPick >= 0 ? VK_RETURN : VK_ESCAPE, 0);
-    }
-    return CallNextHookEx(g_menuHook, code, wp, lp);
-}
-
-enum OPENED_BY { RIGHT_BUTTON, SHIFT_F10, MENU_KEY };
-
-void SET_SHIFT(bool down)
-{
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    keys[VK_SHIFT] = keys[VK_LSHIFT] = down ? 0x80 : 0;
-    SetKeyboardState(keys);
-}
-
-// Opens the file list's context menu as a user would and answers it.
-void OPEN_MENU(OPENED_BY how, int pick)
-{
-    g_menuPick = pick;
-    HWND list = g_hFileList;
-    SetFocus(list);
-    if (how == RIGHT_BUTTON) {
-        RECT r = {};
-        GetClientRect(list, &r);
-        LPARAM at = MAKELPARAM(r.right / 2, r.bottom - 4);   // below the rows
-        PostMessageA(list, WM_RBUTTONDOWN, MK_RBUTTON, at);
-        PostMessageA(list, WM_RBUTTONUP, 0, at);
-    } else if (how == SHIFT_F10) {
-        SET_SHIFT(true);
-        PostMessageA(list, WM_SYSKEYDOWN, VK_F10, 1);
-        PostMessageA(list, WM_SYSKEYUP, VK_F10, 1 | (1u << 30) | (1u << 31));
-    } else {
-        PostMessageA(list, WM_KEYDOWN, VK_APPS, 1);
-        PostMessageA(list, WM_KEYUP, VK_APPS, 1 | (1u << 30) | (1u << 31));
-    }
-    PUMP();
-    SET_SHIFT(false);
-    PUMP();
-}
 
 const wchar_t RESTORE_ITEM[] = L"Restore the times from before the last stamp\u2026";
 const wchar_t SELECT_ITEM[] = L"Select the files changed since the stamp";
@@ -144,7 +80,7 @@ protected:
         restoreFile = folder + "zelvan.restore";
         creationKept = CREATION_TIME_KEPT(folder);
         g_menus.clear();
-        if (!g_menuHook) g_menuHook = SetWindowsHookExA(WH_CALLWNDPROC, MENU_WATCH, nullptr, GetCurrentThreadId());
+        WATCH_MENUS();
     }
 
     void TearDown() override { CLOSE_MAIN_WINDOW(); }

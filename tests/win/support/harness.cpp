@@ -276,6 +276,14 @@ void PRESS_KEY(HWND target, UINT vk, bool alt)
     PUMP();
 }
 
+void SET_SHIFT(bool down)
+{
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = keys[VK_LSHIFT] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
 void SELECT_ROWS(std::initializer_list<int> rows)
 {
     LVITEMA item = {};

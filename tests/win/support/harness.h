@@ -58,6 +58,7 @@ void TYPE_TEXT(int id, const std::string &text);   // WM_CHAR per character
 void SET_PICKER(int id, const SYSTEMTIME &t);      // value set and DTN_DATETIMECHANGE sent
 SYSTEMTIME PICKER(int id);
 void PRESS_KEY(HWND target, UINT vk, bool alt = false);   // posted key down and up, then pumped
+void SET_SHIFT(bool down);                   // this thread's key state: Shift held or not
 void SELECT_ROWS(std::initializer_list<int> rows);
 void NOTIFY_LIST(UINT code, int item = -1, int subItem = -1);   // a list view notification
 std::string SLOT_ENTRY(int index);
