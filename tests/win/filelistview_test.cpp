@@ -78,6 +78,20 @@ void SET_FOCUSED(int row)
     SendMessageA(g_hFileList, LVM_SETITEMSTATE, (WPARAM)row, (LPARAM)&item);
 }
 
+// A left click on a row with Shift held, as the mouse sends it.
+void SHIFT_CLICK_ROW(int row)
+{
+    RECT r = {};
+    r.left = LVIR_LABEL;
+    SendMessageA(g_hFileList, LVM_GETITEMRECT, (WPARAM)row, (LPARAM)&r);
+    LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    SET_SHIFT(true);
+    PostMessageA(g_hFileList, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, at);
+    PostMessageA(g_hFileList, WM_LBUTTONUP, MK_SHIFT, at);
+    PUMP();
+    SET_SHIFT(false);
+}
+
 class FileListView : public MainWindowTest {
 protected:
     void SetUp() override
@@ -335,6 +349,30 @@ TEST_F(FileListView, SelectionAndFocusFollowTheirFilesThroughEverySort)
     // Then Delete removes the files the user picked, not the rows they were on.
     PRESS_KEY(g_hFileList, VK_DELETE);
     EXPECT_EQ(SHOWN_NAMES(), (std::vector<std::string>{"f.txt", "e.txt", "a.txt"}));
+}
+
+// Shift+click selects from the anchor's file. Wine takes the focused row
+// for the anchor where the anchor is not set, so the two are put on
+// different files: an anchor left on its row number shows only then.
+TEST_F(FileListView, ShiftClickAfterASortSelectsFromTheAnchorsFile)
+{
+    SHOW_FILES({"d.txt", "a.txt", "e.txt", "b.txt", "c.txt"});
+    SELECT_ROWS({0, 3});   // d, b
+    SendMessageA(g_hFileList, LVM_SETSELECTIONMARK, 0, 0);   // d
+    SET_FOCUSED(2);        // e
+    CLICK_HEADER(0);       // e d c b a
+    ASSERT_EQ(SHOWN_NAMES(), (std::vector<std::string>{"e.txt", "d.txt", "c.txt", "b.txt", "a.txt"}));
+    static const struct { const char *clicked; std::vector<std::string> selected; } CLICKS[] = {
+        {"a.txt", {"d.txt", "c.txt", "b.txt", "a.txt"}},
+        {"e.txt", {"e.txt", "d.txt"}},   // the anchor stays where it was
+    };
+    for (const auto &c : CLICKS) {
+        std::vector<std::string> names = SHOWN_NAMES();
+        SHIFT_CLICK_ROW((int)(std::find(names.begin(), names.end(), c.clicked) - names.begin()));
+        std::vector<std::string> selected;
+        for (int r : SELECTED_ROWS()) selected.push_back(CELL(r, 0));
+        EXPECT_EQ(selected, c.selected) << "Shift+click on " << c.clicked;
+    }
 }
 
 TEST_F(FileListView, AnotherCollectionShowsWithNothingSelected)
