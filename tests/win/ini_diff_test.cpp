@@ -654,6 +654,83 @@ TEST_F(IniDiffTest, SaveWhileTheFileIsHeldOpenFailsAndKeepsIt)
     EXPECT_FALSE(EXISTS(INI_TEMP_PATH(path.c_str())));
 }
 
+// ---- two processes saving at once, without the lock ----------------------
+
+// The lock keeps apart saves of copies on one machine only: copies on two
+// machines sharing the folder meet in the write step itself, each with a
+// temporary file of its own process.
+const char SAVER_FILE[] = "ZELVAN_INI_SAVER_FILE", SAVER_WHICH[] = "ZELVAN_INI_SAVER_WHICH";
+enum { SAVES_EACH = 100 };
+
+// Each process's whole text: same size, so only the bytes tell them apart.
+std::string SAVER_TEXT(char which) { return "[S]\r\nA=" + std::string(200000, which) + "\r\n"; }
+
+// A copy of this program started by TwoProcessesSavingAtOnceLeaveOneWholeText
+// saves its text over and over through the write step; after each save that
+// succeeds the file must hold one of the two texts whole. Its exit code:
+// failed saves, plus 1000 for each read of neither text.
+int SAVE_FOR_PARENT()
+{
+    char file[MAX_PATH] = "", which[4] = "";
+    if (!GetEnvironmentVariableA(SAVER_FILE, file, sizeof file) || !GetEnvironmentVariableA(SAVER_WHICH, which, sizeof which))
+        return 0;
+    const std::string mine = SAVER_TEXT(which[0]), other = SAVER_TEXT(which[0] == 'a' ? 'b' : 'a');
+    UINT failed = 0, mixed = 0;
+    for (int i = 0; i < SAVES_EACH; i++) {
+        if (!SAVE_WHOLE_FILE(file, mine)) {
+            failed++;
+            continue;
+        }
+        std::string now;
+        if (LOAD_WHOLE_FILE(file, now, nullptr) != 1 || (now != mine && now != other)) mixed++;
+    }
+    ExitProcess(failed + 1000 * mixed);
+}
+[[maybe_unused]] const int g_saverChild = SAVE_FOR_PARENT();
+
+TEST_F(IniDiffTest, TwoProcessesSavingAtOnceLeaveOneWholeText)
+{
+    std::string path = dir + "zelvan.ini";
+    char self[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    std::string commandLine = std::string("\"") + self + "\"";
+    SetEnvironmentVariableA(SAVER_FILE, path.c_str());
+    PROCESS_INFORMATION savers[2] = {};
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    for (int k = 0; k < 2; k++) {
+        SetEnvironmentVariableA(SAVER_WHICH, k ? "b" : "a");
+        std::string line = commandLine;
+        // Started held, so that both begin together.
+        ASSERT_TRUE(CreateProcessA(self, &line[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si,
+                                   &savers[k]));
+    }
+    SetEnvironmentVariableA(SAVER_FILE, nullptr);
+    SetEnvironmentVariableA(SAVER_WHICH, nullptr);
+    for (PROCESS_INFORMATION &p : savers) ResumeThread(p.hThread);
+    for (PROCESS_INFORMATION &p : savers) {
+        EXPECT_EQ(WaitForSingleObject(p.hProcess, 120000), WAIT_OBJECT_0);
+        DWORD code = 1;
+        GetExitCodeProcess(p.hProcess, &code);
+        EXPECT_EQ(code, 0u) << code % 1000 << " of " << SAVES_EACH << " saves failed; " << code / 1000
+                            << " saves left neither text whole";
+        CloseHandle(p.hThread);
+        CloseHandle(p.hProcess);
+    }
+    std::string bytes;
+    READ_FILE(path, bytes);
+    EXPECT_TRUE(bytes == SAVER_TEXT('a') || bytes == SAVER_TEXT('b')) << bytes.size() << " bytes";
+    // No temporary is left beside the file.
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((dir + "zelvan.ini*").c_str(), &fd);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    std::vector<std::string> names;
+    do names.push_back(fd.cFileName);
+    while (FindNextFileA(h, &fd));
+    FindClose(h);
+    EXPECT_EQ(names, std::vector<std::string>{"zelvan.ini"});
+}
+
 TEST_F(IniDiffTest, SaveOverAFolderFails)
 {
     std::string path = dir + "zelvan.ini";
