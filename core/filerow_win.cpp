@@ -159,7 +159,10 @@ FOLDER_READ READ_FOLDER(const std::string &folder, const std::vector<const std::
     HANDLE search = FindFirstFileExA((folder + "*").c_str(), FindExInfoBasic, &d, FindExSearchNameMatch, nullptr,
                                      FIND_FIRST_EX_LARGE_FETCH);
     if (search == INVALID_HANDLE_VALUE) {
-        // A folder that is not there holds no file under any name.
+        // A folder that is not there holds no file under any name. Any other
+        // refusal (a folder that can be entered but not listed) leaves each
+        // name to its own search; Wine 8 refuses that search too, so no test
+        // here can show this rule at work.
         read.whole = GetLastError() == ERROR_PATH_NOT_FOUND;
         return read;
     }
@@ -202,6 +205,8 @@ OUTCOME SETTLE_FROM_READ(const FOLDER_READ &read, const std::string &folder, con
         if (count == 0) return read.otherLetters || COULD_BE_SHORT_NAME(name) ? NOT_SETTLED : SETTLED_MISSING;
         // Two entries: which one a search gives is the file system's choice;
         // an entry beyond plain ASCII may match too under its case rules.
+        // Under Wine 8 the search gives the read's first entry of the pair,
+        // so no test here can show this rule at work.
         if (count > 1 || read.otherLetters) return NOT_SETTLED;
         e = &read.entries[(size_t)it->second.first];
     }
