@@ -20,7 +20,7 @@ enum {
     FILE_NAME_BUFFER = 16000,
     FILTER_BUFFER = 2048,
     FILE_TYPE_COMBO = 1136,         // cmb1 of the open dialog
-    FILE_TYPE_LIST_HEIGHT = 200,    // pixels, the dropped-down list included
+    FILE_TYPE_LIST_HEIGHT = 200,    // pixels at 96 DPI, the dropped-down list included
     PUMPS_BEFORE_ADDING = 40,
 };
 
@@ -291,7 +291,8 @@ extern "C" __declspec(dllexport) UINT_PTR CALLBACK OPENCOMMDLG_PROC(HWND dlg, UI
     HWND combo = GetDlgItem(openDlg, FILE_TYPE_COMBO);
     RECT client;
     if (combo && GetClientRect(combo, &client))
-        SetWindowPos(combo, nullptr, 0, 0, client.right - client.left, FILE_TYPE_LIST_HEIGHT, SWP_NOMOVE | SWP_NOZORDER);
+        SetWindowPos(combo, nullptr, 0, 0, client.right - client.left, SCALED(FILE_TYPE_LIST_HEIGHT, WINDOW_DPI(openDlg)),
+                     SWP_NOMOVE | SWP_NOZORDER);
     return 1;
 }
 

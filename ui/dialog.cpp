@@ -1,6 +1,8 @@
 // The dialog builder: dialogs from an in-memory template with no items,
 // controls created afterwards in dialog units, a modal loop that owns every
-// window of the program, and per-control colours with shared brushes.
+// window of the program, and per-control colours with shared brushes. A
+// dialog moved to a monitor of another DPI is laid out again from the same
+// dialog units, in its font made for that DPI.
 #include "ui.h"
 #include <vector>
 
@@ -23,7 +25,23 @@ struct BRUSH_RECORD {
     int users;
 };
 
+// Each dialog's size in dialog units and, once its DPI has changed, the font
+// made for the new DPI (owned here) and that font's dialog base units.
+struct LAYOUT_RECORD {
+    HWND dlg;
+    int width, height, points;
+    HFONT font;
+    int baseX, baseY;
+};
+
+struct PLACE_RECORD {
+    HWND dlg, control;
+    int x, y, width, height;
+};
+
 std::vector<DIALOG_RECORD> g_dialogs;
+std::vector<LAYOUT_RECORD> g_layouts;
+std::vector<PLACE_RECORD> g_places;
 std::vector<COLOR_RECORD> g_colors;
 std::vector<BRUSH_RECORD> g_brushes;
 HWND g_activeDialog;
@@ -73,7 +91,79 @@ void FORGET_DIALOG(HWND dlg)
         }
     for (size_t i = 0; i < g_dialogs.size(); i++)
         if (g_dialogs[i].dlg == dlg) { g_dialogs.erase(g_dialogs.begin() + i); break; }
+    for (size_t i = g_places.size(); i-- > 0;)
+        if (g_places[i].dlg == dlg) g_places.erase(g_places.begin() + i);
+    for (size_t i = 0; i < g_layouts.size(); i++)
+        if (g_layouts[i].dlg == dlg) {
+            if (g_layouts[i].font) DeleteObject(g_layouts[i].font);
+            g_layouts.erase(g_layouts.begin() + i);
+            break;
+        }
     if (g_activeDialog == dlg) g_activeDialog = nullptr;
+}
+
+LAYOUT_RECORD *LAYOUT_OF(HWND dlg)
+{
+    for (LAYOUT_RECORD &l : g_layouts)
+        if (l.dlg == dlg) return &l;
+    return nullptr;
+}
+
+// The dialog base units of a font, as the dialog manager takes them: the
+// average width of the 52 letters, rounded, and the font's height.
+void FONT_UNITS(HFONT font, int &baseX, int &baseY)
+{
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA tm = {};
+    SIZE letters = {};
+    GetTextMetricsA(dc, &tm);
+    GetTextExtentPoint32A(dc, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ", 52, &letters);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    baseX = (letters.cx / 26 + 1) / 2;
+    baseY = tm.tmHeight;
+}
+
+// The dialog's font made for the new DPI, every control it placed moved to
+// its dialog-unit rectangle in that font (controls with a font of their own
+// keep it), and the dialog's client area made its dialog-unit size again, at
+// the place Windows suggests.
+void RESCALE_DIALOG(HWND dlg, UINT dpi, const RECT *suggested)
+{
+    LAYOUT_RECORD *layout = LAYOUT_OF(dlg);
+    if (!layout || dpi == 0) return;
+    HFONT before = DIALOG_FONT(dlg);
+    LOGFONTA lf = {};
+    if (!before || !GetObjectA(before, sizeof lf, &lf)) return;
+    lf.lfHeight = -MulDiv(layout->points, (int)dpi, 72);
+    HFONT font = CreateFontIndirectA(&lf);
+    if (!font) return;
+    HFONT owned = layout->font;
+    layout->font = font;
+    FONT_UNITS(font, layout->baseX, layout->baseY);
+    for (const PLACE_RECORD &p : g_places) {
+        if (p.dlg != dlg) continue;
+        // The font first: a list box fits its height to whole lines of it.
+        if ((HFONT)SendMessageA(p.control, WM_GETFONT, 0, 0) == before) SendMessageA(p.control, WM_SETFONT, (WPARAM)font, FALSE);
+        RECT r = DIALOG_RECT(dlg, p.x, p.y, p.width, p.height);
+        SetWindowPos(p.control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    RECT client = DIALOG_RECT(dlg, 0, 0, layout->width, layout->height), outer = client;
+    ADJUST_WINDOW_RECT(&outer, (DWORD)GetWindowLongPtrA(dlg, GWL_STYLE), (DWORD)GetWindowLongPtrA(dlg, GWL_EXSTYLE), dpi);
+    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (suggested ? 0 : SWP_NOMOVE);
+    int x = suggested ? suggested->left : 0, y = suggested ? suggested->top : 0;
+    int w = outer.right - outer.left, h = outer.bottom - outer.top;
+    SetWindowPos(dlg, nullptr, x, y, w, h, flags);
+    // A frame drawn at another size than the DPI's metrics say (the title bar
+    // of a system that keeps its own) is made up for, so the client area is
+    // the dialog's size in its units.
+    RECT got;
+    GetClientRect(dlg, &got);
+    if (got.right != client.right || got.bottom != client.bottom)
+        SetWindowPos(dlg, nullptr, x, y, w + client.right - got.right, h + client.bottom - got.bottom, flags);
+    RedrawWindow(dlg, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    if (owned) DeleteObject(owned);
 }
 
 INT_PTR COLOR_ANSWER(HDC dc, HWND control)
@@ -100,6 +190,12 @@ INT_PTR CALLBACK BUILDER_PROC(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
     if (msg == WM_ACTIVATE) { NOTE_ACTIVATION(dlg, wp); return 0; }
     if (msg == WM_NCDESTROY) { FORGET_DIALOG(dlg); return 0; }
     DIALOG_PROC proc = FIND_PROC(dlg);
+    // Handled here, so the system's own scaling of dialogs stays out of it.
+    if (msg == WM_DPICHANGED) {
+        RESCALE_DIALOG(dlg, HIWORD(wp), (const RECT *)lp);
+        if (proc) proc(dlg, msg, wp, lp);
+        return TRUE;
+    }
     if (!proc) return 0;
     INT_PTR result = proc(dlg, msg, wp, lp);
     if (result != 0) {
@@ -127,8 +223,21 @@ void PUT_TEXT(std::vector<WORD> &t, const char *text)
 RECT DIALOG_RECT(HWND dlg, int x, int y, int width, int height)
 {
     RECT r = {x, y, x + width, y + height};
-    MapDialogRect(dlg, &r);
+    const LAYOUT_RECORD *layout = LAYOUT_OF(dlg);
+    if (layout && layout->font) {
+        r = {MulDiv(r.left, layout->baseX, 4), MulDiv(r.top, layout->baseY, 8), MulDiv(r.right, layout->baseX, 4),
+             MulDiv(r.bottom, layout->baseY, 8)};
+    } else {
+        MapDialogRect(dlg, &r);
+    }
     return r;
+}
+
+HFONT DIALOG_FONT(HWND dlg)
+{
+    const LAYOUT_RECORD *layout = LAYOUT_OF(dlg);
+    if (layout && layout->font) return layout->font;
+    return (HFONT)SendMessageA(dlg, WM_GETFONT, 0, 0);
 }
 
 HWND NEW_DIALOG(HWND owner, const char *title, int x, int y, int width, int height, DWORD style, DWORD exStyle)
@@ -149,9 +258,12 @@ HWND NEW_DIALOG(HWND owner, const char *title, int x, int y, int width, int heig
     PUT_WORD(t, 0);          // no menu
     PUT_WORD(t, 0);          // the standard dialog class
     PUT_TEXT(t, title);
-    PUT_WORD(t, 8);          // point size of the font below
+    const int points = 8;
+    PUT_WORD(t, points);     // point size of the font below
     PUT_TEXT(t, "MS Sans Serif");
-    return CreateDialogIndirectParamA(GetModuleHandleA(nullptr), (LPCDLGTEMPLATEA)t.data(), owner, BUILDER_PROC, 0);
+    HWND dlg = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), (LPCDLGTEMPLATEA)t.data(), owner, BUILDER_PROC, 0);
+    if (dlg) g_layouts.push_back({dlg, width, height, points, nullptr, 0, 0});
+    return dlg;
 }
 
 static HWND CREATE_CONTROL(const char *cls, HWND dlg, int id, const char *caption, int x, int y, int width,
@@ -160,7 +272,13 @@ static HWND CREATE_CONTROL(const char *cls, HWND dlg, int id, const char *captio
     RECT r = DIALOG_RECT(dlg, x, y, width, height);
     HWND control = CreateWindowExA(exStyle, cls, caption, style, r.left, r.top, r.right - r.left, r.bottom - r.top,
                                    dlg, (HMENU)(INT_PTR)id, GetModuleHandleA(nullptr), nullptr);
-    SendMessageA(control, WM_SETFONT, (WPARAM)SendMessageA(dlg, WM_GETFONT, 0, 0), TRUE);
+    SendMessageA(control, WM_SETFONT, (WPARAM)DIALOG_FONT(dlg), TRUE);
+    // A list box fits its height to whole lines of the font it has when
+    // sized: created in the system font, whose lines are taller at a high
+    // DPI, it would stay lines shorter than its place. Sized again in its own.
+    if (control && lstrcmpiA(cls, "LISTBOX") == 0)
+        SetWindowPos(control, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (control) g_places.push_back({dlg, control, x, y, width, height});
     return control;
 }
 

@@ -133,6 +133,14 @@ void SETUP_FILE_LIST(HWND list)
     }
 }
 
+// After a change of DPI the list has its new width: each column its share again.
+void SIZE_FILE_LIST_COLUMNS()
+{
+    int width = LIST_WIDTH(g_hFileList);
+    for (size_t k = 0; k < sizeof COLUMNS / sizeof COLUMNS[0]; k++)
+        SendMessageA(g_hFileList, LVM_SETCOLUMNWIDTH, (WPARAM)k, MAKELPARAM(ROUNDED_SHARE(width, COLUMNS[k].thousandths), 0));
+}
+
 void FILE_CELL_TEXT(NMLVDISPINFOA *info)
 {
     if (!(info->item.mask & LVIF_TEXT)) return;

@@ -50,6 +50,7 @@ void ON_INIT(HWND dlg)
     NONCLIENTMETRICSA metrics = {};
     metrics.cbSize = METRICS_SIZE;
     SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, METRICS_SIZE, &metrics, 0);
+    SCALE_FONT_TO_DPI(metrics.lfMenuFont, WINDOW_DPI(dlg));
     g_infoFont = CreateFontIndirectA(&metrics.lfMenuFont);
     HWND text = GetDlgItem(dlg, IDC_INFO_TEXT);
     if (g_infoFont) SendMessageA(text, WM_SETFONT, (WPARAM)g_infoFont, FALSE);

@@ -180,9 +180,17 @@ void ON_TIMER(WPARAM id)
     if (!g_hTooltip) ADD_MAIN_TOOLTIPS();
 }
 
-void RESTORE_LIST_PROC()
+void ON_DESTROY()
 {
     if (g_oldListProc) SetWindowLongPtrA(g_hFileList, GWLP_WNDPROC, (LONG_PTR)g_oldListProc);
+    DROP_WINDOW_ICONS(g_hDlg);
+}
+
+// The dialog builder has laid the controls out again for the new DPI.
+void ON_DPI_CHANGED(UINT dpi)
+{
+    SIZE_FILE_LIST_COLUMNS();
+    SET_WINDOW_ICONS(g_hDlg, GetModuleHandleA(nullptr), "ZELVAN", dpi);
 }
 
 } // namespace
@@ -193,7 +201,8 @@ INT_PTR CALLBACK MAINDLG_PROC(HWND, UINT msg, WPARAM wp, LPARAM lp)
     case WM_COMMAND:        ON_COMMAND(LOWORD(wp), HIWORD(wp));                                         return 0;
     case WM_NOTIFY:         ON_NOTIFY((NMHDR *)lp);                                                     return 0;
     case WM_SYSCOMMAND:     return ON_SYSCOMMAND(wp);
-    case WM_DESTROY:        RESTORE_LIST_PROC();                                                        return 0;
+    case WM_DESTROY:        ON_DESTROY();                                                               return 0;
+    case WM_DPICHANGED:     ON_DPI_CHANGED(HIWORD(wp));                                                 return 0;
     case WM_TIMER:          ON_TIMER(wp);                                                               return 0;
     case WM_SETCURSOR:      return STAMP_CURSOR();
     case WM_SYSCOLORCHANGE: FORWARD_TO_CONTROLS({IDC_DATE, IDC_TIME, IDC_FILE_LIST}, msg, wp, lp);      return 0;

@@ -138,8 +138,7 @@ HWND CREATE_MAIN_WINDOW(HINSTANCE instance)
 {
     INIT_COMMON_CONTROLS(ICC_DATE_CLASSES | ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES);
     g_hDlg = NEW_DIALOG(nullptr, ZELVAN_TITLE, -1, -1, 398, 199, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0);
-    SendMessageA(g_hDlg, WM_SETICON, ICON_BIG, (LPARAM)LoadIconA(instance, "ZELVAN"));
-    SendMessageA(g_hDlg, WM_SETICON, ICON_SMALL, (LPARAM)LoadIconA(instance, "ZELVAN"));
+    SET_WINDOW_ICONS(g_hDlg, instance, "ZELVAN", WINDOW_DPI(g_hDlg));
     int fullWidth = OUTER_WIDTH_UNITS(g_hDlg) - 12;
 
     for (const CONTROL_ROW &row : MAIN_CONTROLS) {

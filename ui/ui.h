@@ -45,8 +45,23 @@ void BEGIN_MODAL(HWND dlg, DIALOG_PROC proc);
 void END_MODAL(HWND dlg);
 void PUMP_MESSAGE();
 void SET_CONTROL_COLORS(HWND dlg, int id, COLORREF text, COLORREF back);
-// Dialog units to pixels through the dialog's own font.
+// Dialog units to pixels through the dialog's own font (the one made for
+// its DPI, after a change of DPI).
 RECT DIALOG_RECT(HWND dlg, int x, int y, int width, int height);
+HFONT DIALOG_FONT(HWND dlg);
+
+/* dpi.cpp: sizes for the DPI a window is shown at */
+// The window's DPI (per monitor where Windows tells it, else the screen's).
+UINT WINDOW_DPI(HWND wnd);
+int SCALED(int pixelsAt96, UINT dpi);
+int METRIC_FOR_DPI(int index, UINT dpi);
+BOOL ADJUST_WINDOW_RECT(RECT *r, DWORD style, DWORD exStyle, UINT dpi);
+// A font of the system's metrics (given at the system's DPI) made for dpi.
+void SCALE_FONT_TO_DPI(LOGFONTA &font, UINT dpi);
+// The icon group's big and small icons at their sizes for dpi (the window's,
+// and the new one at a change of DPI). DROP_WINDOW_ICONS at its WM_DESTROY.
+void SET_WINDOW_ICONS(HWND wnd, HINSTANCE instance, const char *name, UINT dpi);
+void DROP_WINDOW_ICONS(HWND wnd);
 
 /* startup.cpp: building the main window */
 int32_t INIT_COMMON_CONTROLS(DWORD classes);
@@ -91,6 +106,7 @@ void REBUILD_ROWS_OF_PATHS(const std::vector<std::string> &paths);
 
 /* filelistview.cpp: the virtual file list view */
 void SETUP_FILE_LIST(HWND list);
+void SIZE_FILE_LIST_COLUMNS();   // each column its share of the list's width (a change of DPI)
 void FILE_CELL_TEXT(NMLVDISPINFOA *info);
 void SORT_FILE_LIST(int32_t field);
 void REMOVE_SELECTED_FILES();

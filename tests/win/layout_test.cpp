@@ -1,9 +1,13 @@
 // The main window as built at start-up, read back from the windows
 // themselves: the dialog's size and frame, each of the nineteen controls (class, id, caption, style,
 // extended style, rectangle in dialog units, z-order and tab order, state at
-// first display) and the nine tooltips (text, flags, order, re-registration).
+// first display) and the nine tooltips (text, flags, order, re-registration);
+// the window at its DPI (captions that fit, icon sizes) and after a change of
+// DPI. e2e_dpi_test runs this program again at 96 and 144 DPI.
 #include "harness.h"
 #include <gtest/gtest.h>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -227,6 +231,192 @@ TEST_F(Layout, RegisteringATooltipAgainReplacesTheOldOne)
         EXPECT_EQ(ti.uFlags & (TTF_IDISHWND | TTF_SUBCLASS), (UINT)(TTF_IDISHWND | TTF_SUBCLASS));
     }
     EXPECT_EQ(found, 1);
+}
+
+// --- DPI -----------------------------------------------------------------
+
+// The dialog base units of a font as the dialog manager takes them: the
+// average width of the 52 letters, rounded, and the font's height.
+void UNITS_OF(HFONT font, int &baseX, int &baseY)
+{
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA tm = {};
+    SIZE letters = {};
+    GetTextMetricsA(dc, &tm);
+    GetTextExtentPoint32A(dc, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ", 52, &letters);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    baseX = (letters.cx / 26 + 1) / 2;
+    baseY = tm.tmHeight;
+}
+
+RECT UNITS_IN(HFONT font, int x, int y, int cx, int cy)
+{
+    int bx, by;
+    UNITS_OF(font, bx, by);
+    return {MulDiv(x, bx, 4), MulDiv(y, by, 8), MulDiv(x + cx, bx, 4), MulDiv(y + cy, by, 8)};
+}
+
+int FONT_HEIGHT(HFONT font)
+{
+    LOGFONTA lf = {};
+    GetObjectA(font, sizeof lf, &lf);
+    return lf.lfHeight;
+}
+
+std::vector<HWND> CHILDREN()
+{
+    std::vector<HWND> children;
+    for (HWND c = GetWindow(g_hDlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) children.push_back(c);
+    return children;
+}
+
+RECT IN_DIALOG(HWND w)
+{
+    RECT r;
+    GetWindowRect(w, &r);
+    MapWindowPoints(nullptr, g_hDlg, (POINT *)&r, 2);
+    return r;
+}
+
+// Each caption, drawn in its control's font, fits beside what the control
+// draws itself: a button's edges, a check box's box, a frame's line.
+void EXPECT_CAPTIONS_FIT(UINT dpi)
+{
+    std::vector<HWND> children = CHILDREN();
+    ASSERT_EQ(children.size(), sizeof CONTROLS / sizeof CONTROLS[0]);
+    for (size_t i = 0; i < children.size(); i++) {
+        const CONTROL &c = CONTROLS[i];
+        if (!c.caption || !*c.caption) continue;
+        SCOPED_TRACE(std::string(c.caption) + " at " + std::to_string(dpi) + " DPI");
+        HWND w = children[i];
+        HDC dc = GetDC(w);
+        HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageA(w, WM_GETFONT, 0, 0));
+        RECT text = {0, 0, 0, 0};
+        DrawTextA(dc, c.caption, -1, &text, DT_CALCRECT | DT_SINGLELINE);
+        SelectObject(dc, old);
+        ReleaseDC(w, dc);
+        RECT client;
+        GetClientRect(w, &client);
+        DWORD kind = c.style & BS_TYPEMASK;
+        int beside = 0;
+        if (c.cls[0] == 'B' && kind == BS_PUSHBUTTON) beside = 2 * SCALED(3, dpi);
+        if (c.cls[0] == 'B' && kind == BS_AUTOCHECKBOX) beside = METRIC_FOR_DPI(SM_CXMENUCHECK, dpi) + SCALED(3, dpi);
+        if (c.cls[0] == 'B' && kind == BS_GROUPBOX) beside = 2 * SCALED(8, dpi);
+        EXPECT_LE(text.right + beside, client.right) << "text " << text.right << " px wide";
+        EXPECT_LE(text.bottom, client.bottom) << "text " << text.bottom << " px high";
+    }
+}
+
+// The icon group holds 32, 48 and 64 pixel images, in that order.
+TEST_F(Layout, TheIconGroupHoldsThreeSizesFrom32To64)
+{
+    HRSRC found = FindResourceA(GetModuleHandleA(nullptr), "ZELVAN", (LPCSTR)RT_GROUP_ICON);
+    ASSERT_NE(found, nullptr);
+    const BYTE *dir = (const BYTE *)LockResource(LoadResource(GetModuleHandleA(nullptr), found));
+    ASSERT_NE(dir, nullptr);
+    WORD count = *(const WORD *)(dir + 4);
+    ASSERT_EQ(count, 3);
+    const int SIZES[] = {32, 48, 64};
+    for (int k = 0; k < 3; k++) {
+        const BYTE *entry = dir + 6 + 14 * k;   // width, height, colours, reserved, planes, bits, bytes, id
+        EXPECT_EQ(entry[0], SIZES[k]);
+        EXPECT_EQ(entry[1], SIZES[k]);
+    }
+}
+
+int ICON_WIDTH(WPARAM which)
+{
+    HICON icon = (HICON)SendMessageA(g_hDlg, WM_GETICON, which, 0);
+    ICONINFO info = {};
+    if (!icon || !GetIconInfo(icon, &info)) return 0;
+    BITMAP bm = {};
+    GetObjectA(info.hbmMask, sizeof bm, &bm);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return bm.bmWidth;
+}
+
+// The window as Wine shows it at the prefix's LogPixels: the dialog's font
+// made for that DPI, units that are the platform's own for it, every
+// control at its dialog-unit rectangle (the test above) with its caption
+// fitting, and icons of the sizes for that DPI.
+TEST_F(Layout, TheWindowIsLaidOutForItsDpi)
+{
+    UINT dpi = WINDOW_DPI(g_hDlg);
+    if (const char *want = getenv("ZELVAN_EXPECT_DPI")) {
+        ASSERT_EQ(dpi, (UINT)atoi(want)) << "the prefix's LogPixels did not reach the program";
+    }
+    HFONT font = (HFONT)SendMessageA(g_hDlg, WM_GETFONT, 0, 0);
+    EXPECT_EQ(FONT_HEIGHT(font), -MulDiv(8, (int)dpi, 72));
+    RECT units = UNITS_IN(font, 0, 0, 4, 8), platform = UNITS_TO_PIXELS(0, 0, 4, 8);
+    EXPECT_EQ(units.right, platform.right);
+    EXPECT_EQ(units.bottom, platform.bottom);
+    EXPECT_CAPTIONS_FIT(dpi);
+    EXPECT_EQ(ICON_WIDTH(ICON_BIG), METRIC_FOR_DPI(SM_CXICON, dpi));
+    EXPECT_EQ(ICON_WIDTH(ICON_SMALL), METRIC_FOR_DPI(SM_CXSMICON, dpi));
+}
+
+// Moved to a monitor of another DPI (the message Windows sends then; Wine
+// never does), the window is laid out again from its dialog units in its
+// font made for the new DPI; moved back, it is exactly as it was.
+TEST_F(Layout, AChangeOfDpiLaysTheWindowOutAgain)
+{
+    UINT from = WINDOW_DPI(g_hDlg), to = from == 144 ? 96 : 144;
+    int full = OUTER_WIDTH() - 12;
+    std::vector<RECT> before;
+    for (HWND w : CHILDREN()) before.push_back(IN_DIALOG(w));
+    RECT outer;
+    GetWindowRect(g_hDlg, &outer);
+    RECT suggested = {outer.left + 8, outer.top + 16, outer.left + 8 + MulDiv(outer.right - outer.left, (int)to, (int)from),
+                      outer.top + 16 + MulDiv(outer.bottom - outer.top, (int)to, (int)from)};
+    SendMessageA(g_hDlg, WM_DPICHANGED, MAKEWPARAM(to, to), (LPARAM)&suggested);
+
+    HFONT font = DIALOG_FONT(g_hDlg);
+    EXPECT_EQ(FONT_HEIGHT(font), -MulDiv(8, (int)to, 72));
+    std::vector<HWND> children = CHILDREN();
+    for (size_t i = 0; i < children.size(); i++) {
+        const CONTROL &c = CONTROLS[i];
+        SCOPED_TRACE("control " + std::to_string(i + 1) + ", id " + std::to_string(c.id));
+        EXPECT_EQ((HFONT)SendMessageA(children[i], WM_GETFONT, 0, 0), font);
+        RECT want = UNITS_IN(font, c.x, c.y, c.cx == FULL ? full : c.cx, c.cy), got = IN_DIALOG(children[i]);
+        EXPECT_EQ(got.left, want.left);
+        EXPECT_EQ(got.top, want.top);
+        EXPECT_EQ(got.right, want.right);
+        if (c.id == IDC_COLLECTIONS) {
+            EXPECT_LE(got.bottom, want.bottom);
+        } else {
+            EXPECT_EQ(got.bottom, want.bottom);
+        }
+    }
+    RECT client, want = UNITS_IN(font, 0, 0, 398, 199), now;
+    GetClientRect(g_hDlg, &client);
+    EXPECT_EQ(client.right, want.right);
+    EXPECT_EQ(client.bottom, want.bottom);
+    GetWindowRect(g_hDlg, &now);
+    EXPECT_EQ(now.left, suggested.left);
+    EXPECT_EQ(now.top, suggested.top);
+    // The columns keep their shares of the list's new width.
+    const double SHARES[] = {0.23, 0.35, 0.115, 0.17, 0.10};
+    RECT list;
+    GetWindowRect(g_hFileList, &list);
+    for (int k = 0; k < 5; k++) {
+        EXPECT_EQ(SendMessageA(g_hFileList, LVM_GETCOLUMNWIDTH, k, 0), (LRESULT)std::floor((list.right - list.left) * SHARES[k] + 0.5))
+            << "column " << k;
+    }
+    EXPECT_CAPTIONS_FIT(to);
+    EXPECT_EQ(ICON_WIDTH(ICON_BIG), METRIC_FOR_DPI(SM_CXICON, to));
+    EXPECT_EQ(ICON_WIDTH(ICON_SMALL), METRIC_FOR_DPI(SM_CXSMICON, to));
+
+    SendMessageA(g_hDlg, WM_DPICHANGED, MAKEWPARAM(from, from), (LPARAM)&outer);
+    children = CHILDREN();
+    for (size_t i = 0; i < children.size(); i++) {
+        RECT got = IN_DIALOG(children[i]);
+        EXPECT_TRUE(EqualRect(&got, &before[i])) << "control " << i + 1 << " after the way back";
+    }
+    GetWindowRect(g_hDlg, &now);
+    EXPECT_TRUE(EqualRect(&now, &outer));
 }
 
 } // namespace
