@@ -172,6 +172,14 @@ if(ZELVAN_TESTS)
         endif()
     endforeach()
 
+    # Tests of the scripts themselves (displays, what a run leaves behind).
+    file(GLOB SCRIPT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scripts/*_test.sh)
+    foreach(script ${SCRIPT_TESTS})
+        get_filename_component(name ${script} NAME_WE)
+        add_test(NAME scripts_${name} COMMAND bash ${script} ${CMAKE_BINARY_DIR})
+        set_tests_properties(scripts_${name} PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
+    endforeach()
+
     # Helper programs of the reliability tests, linked with the product's code.
     file(GLOB RELIABILITY_TOOLS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/reliability/*.cpp)
     foreach(src ${RELIABILITY_TOOLS})

@@ -18,6 +18,7 @@ bash "$root/scripts/build.sh" run
 build="$root/build/win"
 . "$root/scripts/wine-prefix.sh"
 . "$root/scripts/window-picture.sh"
+. "$root/scripts/display.sh"
 
 app=${ZELVAN_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/zelvan}
 mkdir -p "$app"
@@ -36,9 +37,7 @@ stop_wine() {
     timeout 20 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null || true
 }
 
-display_alive() { [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; }
-
-if display_alive; then
+if display_answers "${DISPLAY:-}"; then
     status=0
     wine "$app/zelvan.exe" </dev/null || status=$?
     stop_wine
@@ -47,13 +46,9 @@ fi
 
 # --- no display: a virtual one, a screenshot, and the program closed again
 unset DISPLAY
-for n in $(seq 91 130); do
-    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -noreset -nolisten tcp </dev/null >/dev/null 2>&1 & xvfb=$!
-    for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
-    export DISPLAY=":$n"; break
-done
-[ -n "${DISPLAY:-}" ] || { echo "no free display number for Xvfb" >&2; exit 1; }
+xvfb_dir="$build/run-display.$$"
+start_own_xvfb "$xvfb_dir" || { rmdir "$xvfb_dir" 2>/dev/null; exit 1; }
+export DISPLAY=$(cat "$xvfb_dir/display")
 shot="$build/screenshot.png"
 echo "No display found: running on a virtual display (Xvfb $DISPLAY); a screenshot goes to $shot"
 # Without a window manager nobody draws the frame of a managed window: for
@@ -62,7 +57,7 @@ wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/
 cleanup() {
     wine reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f </dev/null >/dev/null 2>&1
     stop_wine
-    kill "$xvfb" 2>/dev/null || true
+    stop_own_xvfb "$xvfb_dir"; rmdir "$xvfb_dir" 2>/dev/null
 }
 trap cleanup EXIT
 wine "$app/zelvan.exe" </dev/null & pid=$!

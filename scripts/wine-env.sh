@@ -2,7 +2,8 @@
 # The tests' Wine environment of a build folder: its private prefix (Wine
 # manages no windows there), a persistent wineserver with detached output
 # (otherwise ctest waits ~2.5 s on every test for the server's inherited
-# pipe), the Wine desktop, and a virtual display (Xvfb) when none is given.
+# pipe), the Wine desktop, and a virtual display (Xvfb, scripts/display.sh)
+# when none is given.
 # Usage: scripts/wine-env.sh start|stop BUILD_DIR
 # start reuses what already runs for the build folder (its display and its
 # server). Each start is noted under the caller's process id; stop drops the
@@ -16,23 +17,8 @@ build=$(mkdir -p "$2" && cd "$2" && pwd)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8
 . "$here/wine-prefix.sh"
+. "$here/display.sh"
 users="$build/wine-env.users"
-
-display_alive() { [ -n "$1" ] && DISPLAY=$1 xdpyinfo >/dev/null 2>&1; }
-
-start_display() {
-    if display_alive "${DISPLAY:-}"; then echo "$DISPLAY" > "$build/display"; return; fi
-    if [ -f "$build/display" ] && display_alive "$(cat "$build/display")"; then return; fi
-    rm -f "$build/xvfb.pid"
-    for n in $(seq 91 130); do
-        [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
-        Xvfb ":$n" -screen 0 1280x1024x24 -noreset -nolisten tcp </dev/null >/dev/null 2>&1 &
-        echo $! > "$build/xvfb.pid"
-        for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
-        echo ":$n" > "$build/display"; return
-    done
-    echo "no free display number for Xvfb" >&2; exit 1
-}
 
 # Notes of callers that are still running; those of ended ones are dropped.
 live_users() {
@@ -46,7 +32,7 @@ live_users() {
 case "$cmd" in
 start)
     mkdir -p "$users"; touch "$users/$PPID"
-    start_display
+    use_display "$build" || exit 1
     export DISPLAY=$(cat "$build/display")
     new_prefix unmanaged
     if ! server_running; then
@@ -75,7 +61,7 @@ stop)
     fi
     wineserver -k >/dev/null 2>&1
     rm -f "$build/desktop.pid"
-    if [ -f "$build/xvfb.pid" ]; then kill "$(cat "$build/xvfb.pid")" 2>/dev/null; rm -f "$build/xvfb.pid" "$build/display"; fi
+    stop_own_xvfb "$build"
     ;;
 *) echo "usage: $0 start|stop BUILD_DIR" >&2; exit 2 ;;
 esac

@@ -9,6 +9,7 @@ E2E_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 E2E_ROOT=$(cd "$E2E_HERE/../.." && pwd)
 WINE_RUN="$E2E_ROOT/cmake/wine-run.sh"
 . "$E2E_ROOT/scripts/window-picture.sh"
+. "$E2E_ROOT/scripts/display.sh"
 ZPID=""            # Linux pid of the zelvan.exe this test started
 E2E_FAILED=0
 E2E_SKIPPED=()
@@ -44,15 +45,9 @@ e2e_init() {
 
 # The build's display and its persistent wineserver are used as they are;
 # they are prepared only when missing, and left running afterwards.
-display_alive() {
-    if command -v xdpyinfo >/dev/null 2>&1; then DISPLAY=$1 xdpyinfo >/dev/null 2>&1
-    else [ -S "/tmp/.X11-unix/X${1#:}" ]
-    fi
-}
-
 e2e_environment() {
     unset DISPLAY
-    if [ -f "$BUILD/display" ] && display_alive "$(cat "$BUILD/display")"; then
+    if recorded_display_alive "$BUILD"; then
         DISPLAY=$(cat "$BUILD/display")
     else
         bash "$E2E_ROOT/scripts/wine-env.sh" start "$BUILD" || fail "could not prepare Wine in $BUILD"
