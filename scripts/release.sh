@@ -9,7 +9,8 @@
 #     link time, SOURCE_DATE_EPOCH is the commit's time unless it is set, and
 #     the zip's entries have a fixed order, fixed modes and that time.
 #   - The files are stamped with that time by the program itself, under Wine,
-#     through a collection this script writes, before they are packed.
+#     through a collection this script writes (/stamp 1 /at @SOURCE_DATE_EPOCH),
+#     before they are packed.
 # Usage: scripts/release.sh          (installs what it needs: scripts/setup.sh release)
 #        scripts/release.sh --twice  builds the commit twice, from two clones in
 #            two temporary folders (the second as uid 65534 when run as root),
@@ -105,13 +106,12 @@ stage_win="Z:$(printf '%s' "$work/stage" | tr / '\\')"
     i=1
     for f in "${files[@]}"; do printf 'F%d=%s\\%s\r\n' $i "$stage_win" "$f"; i=$((i + 1)); done
 } >"$work/stamper/zelvan.ini"
-at=$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S')
 status=0
-wine "$work/stamper/zelvan.exe" /stamp 1 /at "$at" /created </dev/null >"$work/stamp.log" 2>&1 || status=$?
+wine "$work/stamper/zelvan.exe" /stamp 1 /at "@$SOURCE_DATE_EPOCH" /created </dev/null >"$work/stamp.log" 2>&1 || status=$?
 [ $status = 0 ] || { cat "$work/stamp.log" >&2; echo "release.sh: the stamp failed (exit code $status)" >&2; exit 1; }
 for f in "${files[@]}"; do
     [ "$(stat -c %Y "$work/stage/$f")" = "$SOURCE_DATE_EPOCH" ] ||
-        { cat "$work/stamp.log" >&2; echo "release.sh: $f did not take the stamp $at UTC" >&2; exit 1; }
+        { cat "$work/stamp.log" >&2; echo "release.sh: $f did not take the stamp @$SOURCE_DATE_EPOCH" >&2; exit 1; }
 done
 
 # The zip: entries in the order above, no extra fields (owner, exact
