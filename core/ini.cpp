@@ -435,6 +435,28 @@ static void PARSE_UTF16(INI_FILE &ini, PARSE_STATE &st, string_view s, bool bigE
     }
 }
 
+// The UTF-8 form of bytes whose lines may each be in another encoding:
+// line ends kept as they are, a line that is valid UTF-8 as it is, any
+// other line from the legacy code page.
+static string LINES_TO_UTF8(string_view s)
+{
+    string out;
+    out.reserve(s.size() + s.size() / 4 + 16);
+    size_t i = 0;
+    while (i < s.size()) {
+        size_t e = s.find_first_of("\r\n", i);
+        if (e == string_view::npos) e = s.size();
+        string_view line = s.substr(i, e - i);
+        if (IS_UTF8(line)) out.append(line.data(), line.size());
+        else out += LEGACY_TO_UTF8(string(line));
+        size_t next = s.find_first_not_of("\r\n", e);
+        if (next == string_view::npos) next = s.size();
+        out.append(s.data() + e, next - e);
+        i = next;
+    }
+    return out;
+}
+
 void INI_PARSE(INI_FILE &ini, const std::string &bytes) { INI_PARSE(ini, std::string(bytes)); }
 
 void INI_PARSE(INI_FILE &ini, std::string &&bytes)
@@ -460,12 +482,14 @@ void INI_PARSE(INI_FILE &ini, std::string &&bytes)
     PARSE_STATE st;
     if (ini.encoding == INI_UTF16LE_BOM || ini.encoding == INI_UTF16BE_BOM) {
         PARSE_UTF16(ini, st, s, ini.encoding == INI_UTF16BE_BOM);
-    } else if (ini.encoding == INI_UTF8 && !IS_UTF8(s)) {
-        // Written by hand or by an earlier version in the code page of its day.
-        ini.encoding = INI_LEGACY;
-        // The lines point into the UTF-8 form, which takes the bytes' place:
-        // a legacy file is saved as UTF-8 whole.
-        ini.arena = LEGACY_TO_UTF8(string(s));
+    } else if (!IS_UTF8(s)) {
+        // Written by hand, by an earlier version in the code page of its
+        // day, or by two tools: each line is read on its own, as UTF-8 when
+        // it is valid UTF-8, else in the legacy code page. The lines point
+        // into the UTF-8 form, which takes the bytes' place, so a save
+        // writes clean UTF-8 with every line's text kept.
+        if (ini.encoding == INI_UTF8) ini.encoding = INI_LEGACY;
+        ini.arena = LINES_TO_UTF8(s);
         PARSE_BYTES(ini, st, ini.arena);
     } else {
         PARSE_BYTES(ini, st, s);

@@ -10,9 +10,11 @@
 #include <vector>
 #include "textlimit.h"
 
-// A file without a mark is UTF-8 when it is valid UTF-8 throughout, else it
-// is read in the system's legacy ANSI code page; either is saved as UTF-8,
-// with a mark once it holds anything past ASCII.
+// A file without a mark is UTF-8 when it is valid UTF-8 throughout; else
+// (INI_LEGACY) each line is read on its own, as UTF-8 when it is valid
+// UTF-8, else in the system's legacy ANSI code page, and so is each line of
+// a file with a UTF-8 mark that is not valid UTF-8 throughout. Either is
+// saved as UTF-8, with a mark once it holds anything past ASCII.
 enum { INI_UTF8 = 0, INI_UTF8_BOM = 1, INI_UTF16LE_BOM = 2, INI_UTF16BE_BOM = 3, INI_LEGACY = 4 };
 enum : size_t { INI_NONE = (size_t)-1 };
 
@@ -22,8 +24,7 @@ enum { INI_EOL_NONE = 0, INI_EOL_CRLF = 1, INI_EOL_LF = 2, INI_EOL_CR = 3 };
 // One line of the file without its line end, kept small: a large settings
 // file is held parsed between loads. Its text lies in the file's `arena`, in
 // UTF-8: for UTF-8 files the arena is the file's own bytes and a line
-// points into them (a broken sequence of a marked file kept as it is), for
-// legacy files it is their UTF-8 form, for UTF-16 files the UTF-8 form of
+// points into them, for other 8-bit files it is their UTF-8 form, for UTF-16 files the UTF-8 form of
 // each line follows the file's bytes; a changed or new line's text is
 // appended. `raw` (UTF-16 files) is the line's bytes as read, line end
 // included, until a write changes the line.

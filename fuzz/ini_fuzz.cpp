@@ -6,6 +6,7 @@
 // would give the value, and a fresh parse of the text reads like the model.
 #include "../core/ini.h"
 #include "../core/codepage.h"
+#include "../core/utf8.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -146,6 +147,25 @@ struct PICKER {
     }
 };
 
+std::string EACH_LINE_TO_UTF8(const std::string &s)
+{
+    std::string out, line;
+    auto flush = [&] {
+        out += IS_UTF8(line) ? line : LEGACY_TO_UTF8(line);
+        line.clear();
+    };
+    for (char c : s) {
+        if (c == '\r' || c == '\n') {
+            flush();
+            out += c;
+        } else {
+            line += c;
+        }
+    }
+    flush();
+    return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -153,8 +173,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string bytes((const char *)data, size);
     INI_FILE ini{};
     INI_PARSE(ini, bytes);
-    // A file in the legacy code page comes back as its UTF-8 text, marked.
-    std::string same = ini.encoding == INI_LEGACY ? "\xEF\xBB\xBF" + LEGACY_TO_UTF8(bytes) : bytes;
+    // An 8-bit file that is not UTF-8 throughout comes back as its UTF-8
+    // text, marked: each line as it is where it is UTF-8, else from the
+    // legacy code page.
+    std::string same = bytes;
+    bool marked = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    if (ini.encoding == INI_LEGACY || (ini.encoding == INI_UTF8_BOM && !IS_UTF8(bytes.substr(3))))
+        same = "\xEF\xBB\xBF" + EACH_LINE_TO_UTF8(marked ? bytes.substr(3) : bytes);
     CHECK(INI_TEXT(ini) == same, "parse and text give back every byte");
     CHECK_TEXT(ini);
 

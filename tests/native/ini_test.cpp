@@ -350,7 +350,7 @@ TEST(IniPreserve, ParseAndTextGiveBackAnyBytes)
 {
     const std::string samples[] = {
         "", "\r\n", "\n\n\r", "x", "[", "]", "=", "\0\0\r\r\n\0", "[S]\r\nA=1", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF",
-        "\xEF\xBB\xBF[S\xC3\xA9]\r\nA=\xE4\xB8\xAD\xFF\xC3\r\n", "\xFF\xFE[\0S\0]\0\r\0\n\0A\0=\0\0\xD8x",
+        "\xEF\xBB\xBF[S\xC3\xA9]\r\nA=\xE4\xB8\xAD\r\n", "\xFF\xFE[\0S\0]\0\r\0\n\0A\0=\0\0\xD8x",
         "\xFE\xFF\0[\0S\0]\0\r\0\n\xD8\0\0", "\xFF\xFE\n",
     };
     for (const std::string &s : samples) EXPECT_EQ(SHOW(INI_TEXT(PARSED(s))), SHOW(s));
@@ -425,7 +425,8 @@ TEST(IniUnicode, ReadsGiveAnsiText)
     EXPECT_EQ(READ(ini, "S\xE9", "Q"), "?x?");
     EXPECT_EQ(READ(ini, "S\xE9", "E"), "DEF");
     EXPECT_EQ(READ(ini, "S\xE9", "W"), "?w");
-    EXPECT_EQ(READ(ini, "S\xE9", "B"), "a?b");
+    // a line that is not UTF-8 is the legacy code page's, mark or not
+    EXPECT_EQ(READ(ini, "S\xE9", "B"), "a\xFF" "b");
     EXPECT_EQ(READ(ini, "S?", "A"), "DEF");
 
     INI_FILE le = PARSED(UTF16("[S]\r\nA=1\r\nB=x", false));
@@ -474,7 +475,7 @@ TEST(IniUnicode, WritesKeepTheFileEncoding)
 TEST(IniUnicode, RoundTripsOfUntouchedLines)
 {
     const std::string files[] = {
-        "\xEF\xBB\xBF[S]\r\nA=\xE4\xB8\xAD\xF0\x9F\x98\x80\r\nB=\xFF\xC3\r\n",
+        "\xEF\xBB\xBF[S]\r\nA=\xE4\xB8\xAD\xF0\x9F\x98\x80\r\nB=x\r\n",
         B("\xFF\xFE[\0S\0]\0\n\0A\0=\0\x3D\xD8\x00\xDE\0\xDC\r\0\n\0B\0=\0x\0"),
         B("\xFE\xFF\0[\0S\0]\0\r\0A\0=\xD8\x3D\xDE\0\0\r"),
     };
@@ -484,6 +485,42 @@ TEST(IniUnicode, RoundTripsOfUntouchedLines)
         INI_DELETE(ini, "S", "C");
         EXPECT_EQ(SHOW(INI_TEXT(ini)), SHOW(f));
     }
+}
+
+// A file edited by two tools: one section written in Windows-1252, one in
+// UTF-8, and a line holding an emoji as CESU-8 (two encoded surrogates, no
+// UTF-8). Each line is read on its own, so every name keeps its text; a save
+// of one slot turns the file into clean UTF-8 with every line's text kept.
+TEST(IniUnicode, EachLineOfAMixedFileIsReadInItsOwnEncoding)
+{
+    USE_UTF8_PROGRAM_TEXT(true);
+    const std::string cafe1252 = "[Collection 1]\r\nzvName=Caf\xE9\r\nF1=C:\\Caf\xE9\\menu.txt\r\n";
+    const std::string testUtf8 = "[Collection 2]\r\nzvName=\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82\r\n"
+                                 "F1=C:\\\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82\\a.txt\r\n";
+    const std::string cesu = "[Collection 3]\r\nzvName=x \xED\xA0\xBD\xED\xB8\x80\r\n";
+    for (const std::string &mark : {std::string(), std::string("\xEF\xBB\xBF")}) {
+        INI_FILE ini = PARSED(mark + cafe1252 + testUtf8 + cesu);
+        EXPECT_EQ(ini.encoding, mark.empty() ? INI_LEGACY : INI_UTF8_BOM);
+        EXPECT_EQ(INI_VALUE_UTF8(ini, "Collection 1", "zvName"), "Caf\xC3\xA9");
+        EXPECT_EQ(INI_VALUE_UTF8(ini, "Collection 1", "F1"), "C:\\Caf\xC3\xA9\\menu.txt");
+        EXPECT_EQ(INI_VALUE_UTF8(ini, "Collection 2", "zvName"), "\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82");
+        EXPECT_EQ(READ(ini, "Collection 2", "F1"), "C:\\\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82\\a.txt");
+        // the CESU-8 line in Windows-1252: every byte kept as a character, none lost
+        EXPECT_EQ(INI_VALUE_UTF8(ini, "Collection 3", "zvName"), "x " + LEGACY_TO_UTF8("\xED\xA0\xBD\xED\xB8\x80"));
+
+        INI_WRITE(ini, "Collection 2", "zvDate", "2004 3 17");
+        std::string saved = INI_TEXT(ini);
+        EXPECT_TRUE(IS_UTF8(saved)) << SHOW(saved);
+        EXPECT_EQ(SHOW(saved), SHOW("\xEF\xBB\xBF[Collection 1]\r\nzvName=Caf\xC3\xA9\r\nF1=C:\\Caf\xC3\xA9\\menu.txt\r\n" +
+                                    testUtf8 + "zvDate=2004 3 17\r\n[Collection 3]\r\nzvName=x " +
+                                    LEGACY_TO_UTF8("\xED\xA0\xBD\xED\xB8\x80") + "\r\n"));
+        // and reads back the same, for good: no line is encoded twice
+        INI_FILE again = PARSED(saved);
+        EXPECT_EQ(INI_TEXT(again), saved);
+        EXPECT_EQ(INI_VALUE_UTF8(again, "Collection 1", "zvName"), "Caf\xC3\xA9");
+        EXPECT_EQ(INI_VALUE_UTF8(again, "Collection 2", "zvName"), "\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82");
+    }
+    USE_UTF8_PROGRAM_TEXT(false);
 }
 
 // ---- many keys ---------------------------------------------------------

@@ -210,6 +210,12 @@ const DAMAGED CASES[] = {
     {"ctrl_z.ini", nullptr, {{0, "before the mark", 0}, {1, "after the mark", 0}, {2, "three", 0}}},
     // No mark and not UTF-8: Windows-1252, the legacy code page here.
     {"high_ansi.ini", nullptr, {{0, "Caf\xC3\xA9 \xC2\xA9 \xC3\xBF", 0}}},
+    // Edited by two tools: each line in its own encoding, Windows-1252,
+    // UTF-8, and an emoji as CESU-8 (read as Windows-1252); marked or not.
+    {"mixed_1252_and_utf8.ini", nullptr, {{0, "Caf\xC3\xA9", 1}, {1, "\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82", 2},
+                                          {2, "smile \xC3\xAD\xC2\xA0\xC2\xBD\xC3\xAD\xC2\xB8\xE2\x82\xAC", 0}}},
+    {"mixed_1252_and_utf8_bom.ini", nullptr, {{0, "Caf\xC3\xA9", 1}, {1, "\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82", 2},
+                                              {2, "smile \xC3\xAD\xC2\xA0\xC2\xBD\xC3\xAD\xC2\xB8\xE2\x82\xAC", 0}}},
     {"numbers_out_of_range.ini", nullptr, {}},
     {"keys_before_any_section.ini", nullptr, {{0, "one", 0}}},
     // One pair of quotes around a value is dropped; a blank value is empty.
@@ -472,31 +478,59 @@ bool IS_UTF8(const std::string &bytes)
     return bytes.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), (int)bytes.size(), NULL, 0) > 0;
 }
 
-// A file without a mark that is not UTF-8 holds Windows-1252 (the legacy
-// code page here); the program reads it as that text and saves it as UTF-8
-// behind a mark, as it saves a file without a mark once it holds more than
-// ASCII. This is the file as such a save begins it.
-std::string AS_SAVED(const std::string &bytes)
+std::string FROM_1252(const std::string &bytes)
 {
-    if (HAS_MARK(bytes)) return bytes;
-    if (IS_UTF8(bytes)) return "\xEF\xBB\xBF" + bytes;
     int n = MultiByteToWideChar(1252, 0, bytes.data(), (int)bytes.size(), NULL, 0);
     std::wstring wide((size_t)n, L'\0');
     MultiByteToWideChar(1252, 0, bytes.data(), (int)bytes.size(), &wide[0], n);
     int m = WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, NULL, 0, NULL, NULL);
     std::string utf8((size_t)m, '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, &utf8[0], m, NULL, NULL);
-    return "\xEF\xBB\xBF" + utf8;
+    return utf8;
+}
+
+const std::string UTF8_MARK = "\xEF\xBB\xBF";
+
+// The bytes after a UTF-8 mark, or all of them.
+std::string BODY(const std::string &bytes)
+{
+    return bytes.compare(0, 3, UTF8_MARK) == 0 ? bytes.substr(3) : bytes;
+}
+
+// An 8-bit file, marked or not, that is not UTF-8 throughout is read line by
+// line: a line that is UTF-8 as such, any other in Windows-1252 (the legacy
+// code page here); the program saves it as that text in UTF-8 behind a
+// mark, as it saves a file without a mark once it holds more than ASCII.
+// This is the file as such a save begins it.
+std::string AS_SAVED(const std::string &bytes)
+{
+    bool utf16 = bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0;
+    std::string body = BODY(bytes);
+    if (utf16 || (IS_UTF8(body) && body.size() < bytes.size())) return bytes;
+    if (IS_UTF8(body)) return UTF8_MARK + body;
+    std::string out = UTF8_MARK;
+    size_t i = 0;
+    while (i < body.size()) {
+        size_t e = body.find_first_of("\r\n", i);
+        if (e == std::string::npos) e = body.size();
+        std::string line = body.substr(i, e - i);
+        out += IS_UTF8(line) ? line : FROM_1252(line);
+        size_t next = body.find_first_not_of("\r\n", e);
+        if (next == std::string::npos) next = body.size();
+        out += body.substr(e, next - e);
+        i = next;
+    }
+    return out;
 }
 
 // The platform reads a copy, so that nothing it may keep of a file it has
 // read touches the program's settings file. It reads a file without a mark
-// in the active code page (UTF-8), so a Windows-1252 file is given to it as
-// the text the program reads.
+// in the active code page (UTF-8) and a broken sequence as U+FFFD, so a file
+// that is not UTF-8 throughout is given to it as the text the program reads.
 std::vector<std::string> PLATFORM_LABELS_OF(const std::string &bytes, const std::string &folder)
 {
     std::string copy = folder + "platform_copy.ini";
-    WRITE_BYTES(copy, HAS_MARK(bytes) || IS_UTF8(bytes) ? bytes : AS_SAVED(bytes));
+    WRITE_BYTES(copy, AS_SAVED(bytes));
     std::vector<std::string> labels = PLATFORM_LABELS(copy);
     DeleteFileA(copy.c_str());
     return labels;

@@ -212,8 +212,10 @@ std::vector<DIFF_CASE> CASES()
     c.push_back({"a BOM and nothing else (UTF-16)", false, B("\xFF\xFE"), {{'w', "S", "B", "1\xC3\xA9"}}});
     c.push_back({"two UTF-8 BOMs", false, B("\xEF\xBB\xBF\xEF\xBB\xBF[S]\r\nA=1\r\n"),
                  {{'r', "S", "A", "DEF"}, {'r', "", "A", "DEF"}, {'w', "S", "A", "2"}}});
-    c.push_back({"broken UTF-8", false, B("\xEF\xBB\xBF[S]\r\nA=a\xFF" "b\xE9" "c\xC3\r\nB=\xED\xA0\x80z\r\nC=\xC3\r\n"),
-                 {{'r', "S", "A", "DEF"}, {'r', "S", "B", "DEF"}, {'r', "S", "C", "DEF"}, {'w', "S", "D", "1"}}});
+    // A line of a marked file that is not UTF-8 is no case here: the
+    // platform reads its broken sequences as U+FFFD, losing the text; we read
+    // such a line in the legacy code page, as for a file without a mark,
+    // which the native tests check.
     c.push_back({"broken UTF-16", false,
                  B("\xFF\xFE[\0S\0]\0\r\0\n\0A\0=\0\0\xD8x\0\r\0\n\0B\0=\0\x00\xDCv\0"),
                  {{'r', "S", "A", "DEF"}, {'r', "S", "B", "DEF"}, {'w', "S", "C", "1"}}});
