@@ -313,18 +313,23 @@ bool SAME_NAME_ASCII(const std::string &a, const std::string &b)
     return LOWER_ASCII(a) == LOWER_ASCII(b);
 }
 
+int SLOT_NUMBER(const std::string &raw)
+{
+    std::string text = TRIM_BLANKS(raw);
+    if (!ALL_DIGITS(text) || text.size() > 2) return 0;
+    int n = std::stoi(text);
+    return n >= 1 && n <= SLOT_COUNT ? n : 0;
+}
+
 int RESOLVE_COLLECTION(const INI_FILE &ini, const std::string &raw, std::string &error, SAME_NAME_PROC sameName)
 {
     std::string text = TRIM_BLANKS(raw);
     // A slot number comes first: a collection whose name is a number from 1
     // to 50 is named by its slot's number instead.
-    if (ALL_DIGITS(text) && text.size() <= 2) {
-        int n = std::stoi(text);
-        if (n >= 1 && n <= SLOT_COUNT) {
-            if (SLOT_IS_SAVED(ini, n)) return n;
-            error = "unknown collection " + text + ": slot " + PLAIN_FORM(n) + " has never been saved";
-            return 0;
-        }
+    if (int n = SLOT_NUMBER(text)) {
+        if (SLOT_IS_SAVED(ini, n)) return n;
+        error = "unknown collection " + text + ": slot " + PLAIN_FORM(n) + " has never been saved";
+        return 0;
     }
     std::vector<int> found;
     for (int n = 1; n <= SLOT_COUNT; n++)

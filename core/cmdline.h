@@ -65,6 +65,9 @@ bool SLOT_IS_SAVED(const INI_FILE &ini, int n);
 // Unicode normal form for the same name.
 typedef bool (*SAME_NAME_PROC)(const std::string &a, const std::string &b);
 bool SAME_NAME_ASCII(const std::string &a, const std::string &b);
+// The slot (1..50) that `text` names by its number, blanks around it
+// allowed; 0 when it is not a slot number.
+int SLOT_NUMBER(const std::string &text);
 // Finds the slot that `text` (UTF-8) names: a number 1 to 50, or a name as
 // the collection list shows it, letter case aside. Names are compared as the
 // file holds them, in UTF-8, never in a code page that may have lost

@@ -17,7 +17,8 @@ const int64_t DAYS_1601_TO_1970 = 134774;
 
 const char NOTE[] =
     "; Restore points: the times the files of each collection had just before its last stamp.\r\n"
-    "; Times are UTC to the 100 nanoseconds. A file line: F<n>=created|last written|path\r\n"
+    "; Times are UTC to the 100 nanoseconds. A file line: F<n>=created|last written|path, or once the stamp\r\n"
+    "; has ended F<n>=created|last written|created after|last written after|path\r\n"
     "\r\n";
 
 // Days since 1970-01-01 and the calendar date, in the proleptic Gregorian
@@ -184,6 +185,13 @@ bool READ_ENTRY(const LINE &l, string_view value, RESTORE_ENTRY &e, string &why)
         return false;
     }
     string_view path = value.substr(bar2 + 1);
+    // The times after the stamp, when the line has them: no path of a file
+    // starts with a date and a bar.
+    size_t bar3 = path.find('|');
+    size_t bar4 = bar3 == string_view::npos ? string_view::npos : path.find('|', bar3 + 1);
+    e.hasAfter = bar4 != string_view::npos && PARSE_TICKS(path.substr(0, bar3), e.createdAfter) &&
+                 PARSE_TICKS(path.substr(bar3 + 1, bar4 - bar3 - 1), e.writtenAfter);
+    if (e.hasAfter) path = path.substr(bar4 + 1);
     if (!USABLE_PATH(path)) {
         why = path.empty() ? "it names no file" : "its path holds control characters";
         return false;
@@ -304,6 +312,12 @@ std::string RESTORE_SECTION_TEXT(const RESTORE_POINT &p)
         body += '|';
         body += TICKS_TEXT(e.written);
         body += '|';
+        if (e.hasAfter) {
+            body += TICKS_TEXT(e.createdAfter);
+            body += '|';
+            body += TICKS_TEXT(e.writtenAfter);
+            body += '|';
+        }
         body += e.path;
         body += "\r\n";
     }
@@ -423,6 +437,34 @@ bool MATCHES_STAMP(uint64_t time, uint64_t stamp, bool twoSecondSteps)
     uint64_t diff = time > stamp ? time - stamp : stamp - time;
     return diff < 2 * TICKS_PER_SECOND;
 }
+
+TIME_SINCE TIME_SINCE_STAMP(uint64_t now, uint64_t before, bool hasAfter, uint64_t after, uint64_t stamp,
+                            bool twoSecondSteps)
+{
+    if (now == before) return TIME_OLD;
+    if ((hasAfter && now == after) || MATCHES_STAMP(now, stamp, twoSecondSteps)) return TIME_STAMPED;
+    return TIME_CHANGED;
+}
+
+TIMES_SINCE FILE_SINCE_STAMP(const RESTORE_POINT &p, const RESTORE_ENTRY &e, uint64_t createdNow, uint64_t writtenNow,
+                             bool twoSecondSteps)
+{
+    TIMES_SINCE t;
+    t.written = TIME_SINCE_STAMP(writtenNow, e.written, e.hasAfter, e.writtenAfter, p.stamp, twoSecondSteps);
+    t.created = p.setCreated != 1 ? TIME_OLD
+                                  : TIME_SINCE_STAMP(createdNow, e.created, e.hasAfter, e.createdAfter, p.stamp,
+                                                     twoSecondSteps);
+    return t;
+}
+
+bool LEFT_AS_STAMPED(const TIMES_SINCE &t)
+{
+    // A last-write time still the old one means the stamp never reached
+    // the file: a new entry holds the same times.
+    return t.written == TIME_STAMPED && t.created != TIME_CHANGED;
+}
+
+bool SETTABLE_FILE_TIME(uint64_t ticks) { return ticks != 0 && ticks < (1ull << 63); }
 
 int RESTORE_FILE_LOAD(const std::string &path, std::string &bytes)
 {

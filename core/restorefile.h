@@ -11,6 +11,10 @@
 //   Files=2
 //   F1=2004-01-02 03:04:05.0000000|2004-01-02 03:04:05.0000000|C:\Work\app.exe
 //   F2=...                                 created | last written | path
+// Once the stamp has ended, a file line also holds the two times the file
+// kept right after it, before the path (F1=created|last written|created
+// after|last written after|path); a line without them, as a stamp that
+// did not end or an older copy of the program left it, still reads.
 // Every time is UTC, to the 100 nanoseconds, and stands for the exact 64-bit
 // file time (ticks of 100 ns since 1601-01-01).
 #pragma once
@@ -25,6 +29,11 @@ enum { RESTORE_SLOTS = 50 };
 struct RESTORE_ENTRY {
     std::string path;
     uint64_t created, written;   // before the stamp
+    // The times the file held right after the stamp, as read back: the file
+    // system may keep another time than the one set (ext4 before 1902, FAT
+    // before 1980).
+    bool hasAfter = false;
+    uint64_t createdAfter = 0, writtenAfter = 0;
 };
 
 struct RESTORE_POINT {
@@ -73,6 +82,27 @@ std::string RESTORE_FILE_PATH(const std::string &settingsPath);
 // same second, or, on a file system that keeps 2-second times, within 2
 // seconds of it either way.
 bool MATCHES_STAMP(uint64_t time, uint64_t stamp, bool twoSecondSteps);
+
+// What one time of a file says since a restore point was taken: it is still
+// the time from before the stamp, or one the stamp left (exactly the time
+// read back right after it, or the stamp as MATCHES_STAMP compares), or
+// another one: newer work.
+enum TIME_SINCE { TIME_OLD, TIME_STAMPED, TIME_CHANGED };
+TIME_SINCE TIME_SINCE_STAMP(uint64_t now, uint64_t before, bool hasAfter, uint64_t after, uint64_t stamp,
+                            bool twoSecondSteps);
+// Both times of a file as the restore point `p` sees them; the creation
+// time counts only where p set it (TIME_OLD otherwise).
+struct TIMES_SINCE {
+    TIME_SINCE created, written;
+};
+TIMES_SINCE FILE_SINCE_STAMP(const RESTORE_POINT &p, const RESTORE_ENTRY &e, uint64_t createdNow, uint64_t writtenNow,
+                             bool twoSecondSteps);
+// Whether a file whose times say `t` still holds what the stamp left, so
+// that a stamp made again keeps its entry from before the first one.
+bool LEFT_AS_STAMPED(const TIMES_SINCE &t);
+// Whether SetFileTime can set this time: 0 stands for "leave it as it is"
+// there, and values from 2^63 on are no file time.
+bool SETTABLE_FILE_TIME(uint64_t ticks);
 
 // Reading and writing the restore file, through the same whole-file calls
 // as the settings file (so it is written the same way: a temporary file of

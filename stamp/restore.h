@@ -11,14 +11,28 @@
 #include <string>
 #include <vector>
 #include "restorefile.h"
+#include "stamp.h"
 
 // Takes the restore point of collection `index` (0-based list entry) for a
 // stamp of `paths` with `stamp` (UTC): the creation and last-write times each
 // file has now, written into the restore file in one step. A file that is not
-// there is left out (the stamp skips it too). 1 on success; 0 when the
-// restore file could not be read or written, and then it is as it was.
+// there is left out (the stamp skips it too). Stamps that follow one another
+// keep the times from before the first of them: where the collection has a
+// restore point already, a file that still holds what that stamp left keeps
+// its entry, and so does a file of that restore point this stamp does not
+// list. 1 on success; 0 when the restore file could not be read or written,
+// and then it is as it was. `taken` (when given) gets the point written, for
+// RECORD_TIMES_AFTER_STAMP.
 int32_t WRITE_RESTORE_POINT(const std::string &restorePath, int32_t index, const std::vector<std::string> &paths,
-                            const FILETIME &stamp, int32_t setCreated);
+                            const FILETIME &stamp, int32_t setCreated, RESTORE_POINT *taken = nullptr);
+
+// Once the stamp has ended: the times each file held right after it
+// (`after[i]` for paths[i] of the stamp; a file whose times were not set has
+// `read` false) join its restore point `taken`, which is written again in
+// one step. 0 when it could not be written, or when the restore file now
+// holds another restore point of the collection.
+int32_t RECORD_TIMES_AFTER_STAMP(const std::string &restorePath, RESTORE_POINT &taken,
+                                 const std::vector<std::string> &paths, const std::vector<STAMP_READ_BACK> &after);
 
 // Reads collection `index`'s restore point; 0 when the restore file is there
 // but cannot be read (out then says nothing was found).

@@ -35,36 +35,123 @@ void TELL(const std::function<void(const RESTORE_EVENT &)> &report, RESTORE_OUTC
     if (report) report(RESTORE_EVENT{outcome, path, detail});
 }
 
-// One entry: what it finds decides what it does. A last-write time that is
-// neither the one before the stamp nor the stamp means newer work.
-RESTORE_OUTCOME RESTORE_ONE(const RESTORE_ENTRY &e, const RESTORE_POINT &p, std::map<std::string, bool> &fatFolders)
+// The volume's kind, asked once per folder and only for a time within 2
+// seconds of the stamp: the look-up costs more than the restore of a file
+// under Wine.
+typedef std::map<std::string, bool> FAT_FOLDERS;
+
+bool ON_FAT(FAT_FOLDERS &fatFolders, const std::string &path)
+{
+    std::string folder = path.substr(0, path.find_last_of('\\') + 1);
+    auto known = fatFolders.find(folder);
+    return known != fatFolders.end() ? known->second : (fatFolders[folder] = TWO_SECOND_TIMES(path));
+}
+
+TIMES_SINCE SINCE(const RESTORE_POINT &p, const RESTORE_ENTRY &e, const FILETIME &created, const FILETIME &written,
+                  FAT_FOLDERS &fatFolders)
+{
+    TIMES_SINCE t = FILE_SINCE_STAMP(p, e, TICKS(created), TICKS(written), false);
+    bool close = (t.written == TIME_CHANGED && MATCHES_STAMP(TICKS(written), p.stamp, true)) ||
+                (t.created == TIME_CHANGED && MATCHES_STAMP(TICKS(created), p.stamp, true));
+    return close && ON_FAT(fatFolders, e.path) ? FILE_SINCE_STAMP(p, e, TICKS(created), TICKS(written), true) : t;
+}
+
+// Each of the two times on its own: a time the stamp left goes back, a time
+// still old stays; a time that is neither means newer work, and the file is
+// left as it is.
+RESTORE_OUTCOME DECIDE(const TIMES_SINCE &t)
+{
+    if (t.written == TIME_CHANGED || t.created == TIME_CHANGED) return RESTORE_CHANGED;
+    if (t.written == TIME_OLD && t.created == TIME_OLD) return RESTORE_ALREADY_OLD;
+    return RESTORE_DONE;
+}
+
+// One entry: what it finds decides what it does. The times are read before
+// the file is opened, so that a file which already holds its old times
+// counts as restored although it cannot be opened (read-only, held by
+// another program); they are read again on the handle before any is set.
+RESTORE_OUTCOME RESTORE_ONE(const RESTORE_ENTRY &e, const RESTORE_POINT &p, FAT_FOLDERS &fatFolders)
 {
     if (!FILE_IS_THERE(e.path)) return RESTORE_MISSING;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExA(e.path.c_str(), GetFileExInfoStandard, &data)) {
+        RESTORE_OUTCOME seen = DECIDE(SINCE(p, e, data.ftCreationTime, data.ftLastWriteTime, fatFolders));
+        if (seen != RESTORE_DONE) return seen;
+    }
     HANDLE file = CreateFileA(e.path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return RESTORE_REFUSED;
     FILETIME creation = {}, write = {};
-    RESTORE_OUTCOME outcome;
-    if (!GetFileTime(file, &creation, nullptr, &write)) {
-        outcome = RESTORE_REFUSED;
-    } else if (TICKS(write) == e.written) {
-        outcome = RESTORE_ALREADY_OLD;
-    } else {
-        // The volume's kind is asked once per folder: the look-up costs
-        // more than the restore of a file under Wine.
-        std::string folder = e.path.substr(0, e.path.find_last_of('\\') + 1);
-        auto known = fatFolders.find(folder);
-        bool fat = known != fatFolders.end() ? known->second : (fatFolders[folder] = TWO_SECOND_TIMES(e.path));
-        if (!MATCHES_STAMP(TICKS(write), p.stamp, fat)) {
-            outcome = RESTORE_CHANGED;
-        } else {
+    RESTORE_OUTCOME outcome = RESTORE_REFUSED;
+    if (GetFileTime(file, &creation, nullptr, &write)) {
+        TIMES_SINCE t = SINCE(p, e, creation, write, fatFolders);
+        outcome = DECIDE(t);
+        bool setWrite = t.written == TIME_STAMPED, setCreation = t.created == TIME_STAMPED;
+        // A time SetFileTime cannot set (0 there means "leave it as it is")
+        // would pass for put back while the file keeps the stamp.
+        if (outcome == RESTORE_DONE && ((setWrite && !SETTABLE_FILE_TIME(e.written)) ||
+                                        (setCreation && !SETTABLE_FILE_TIME(e.created))))
+            outcome = RESTORE_REFUSED;
+        if (outcome == RESTORE_DONE) {
             FILETIME unchanged = {0, 0}, created = FILE_TIME(e.created), written = FILE_TIME(e.written);
-            BOOL set = SetFileTime(file, p.setCreated == 1 ? &created : &unchanged, &unchanged, &written);
-            outcome = set ? RESTORE_DONE : RESTORE_REFUSED;
+            if (!SetFileTime(file, setCreation ? &created : &unchanged, &unchanged, setWrite ? &written : &unchanged))
+                outcome = RESTORE_REFUSED;
         }
     }
     CloseHandle(file);
     return outcome;
+}
+
+// The restore point a stamp of `paths` takes, given the collection's earlier
+// one (null when it has none, or it cannot be read whole).
+RESTORE_POINT NEW_POINT(int32_t index, const std::vector<std::string> &paths, const FILETIME &stamp,
+                        int32_t setCreated, const RESTORE_POINT *earlier)
+{
+    RESTORE_POINT p{};
+    p.slot = (index < 0 ? 0 : index) + 1;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    p.taken = TICKS(now);
+    p.stamp = TICKS(stamp);
+    p.setCreated = setCreated == 1 ? 1 : 0;
+    p.entries.reserve(paths.size());
+    std::map<std::string, size_t> earlierEntry;   // path -> entry of the earlier point
+    if (earlier)
+        for (size_t i = 0; i < earlier->entries.size(); i++) earlierEntry.emplace(earlier->entries[i].path, i);
+    std::vector<bool> used(earlier ? earlier->entries.size() : 0);
+    FAT_FOLDERS fatFolders;
+    for (const std::string &path : paths) {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) continue;
+        RESTORE_ENTRY fresh{path, TICKS(data.ftCreationTime), TICKS(data.ftLastWriteTime), false, 0, 0};
+        auto found = earlierEntry.find(path);
+        if (found == earlierEntry.end() || used[found->second]) {
+            p.entries.push_back(fresh);
+            continue;
+        }
+        used[found->second] = true;
+        const RESTORE_ENTRY &kept = earlier->entries[found->second];
+        if (!LEFT_AS_STAMPED(SINCE(*earlier, kept, data.ftCreationTime, data.ftLastWriteTime, fatFolders))) {
+            p.entries.push_back(fresh);
+            continue;
+        }
+        // What the earlier stamp left stands as "stamped" until this stamp
+        // has read its own times back: a file it never reaches keeps them.
+        p.entries.push_back({path, kept.created, kept.written, true, fresh.created, fresh.written});
+        if (earlier->setCreated == 1) p.setCreated = 1;
+    }
+    // The earlier point's files this stamp does not list keep their entries
+    // while they hold what it left, so that they can still go back.
+    for (size_t i = 0; earlier && i < earlier->entries.size(); i++) {
+        const RESTORE_ENTRY &e = earlier->entries[i];
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (used[i] || earlierEntry[e.path] != i || !GetFileAttributesExA(e.path.c_str(), GetFileExInfoStandard, &data))
+            continue;
+        if (!LEFT_AS_STAMPED(SINCE(*earlier, e, data.ftCreationTime, data.ftLastWriteTime, fatFolders))) continue;
+        p.entries.push_back({e.path, e.created, e.written, true, TICKS(data.ftCreationTime), TICKS(data.ftLastWriteTime)});
+        if (earlier->setCreated == 1) p.setCreated = 1;
+    }
+    return p;
 }
 
 std::string DAMAGE_TEXT(const RESTORE_DAMAGE &d)
@@ -85,7 +172,7 @@ bool TWO_SECOND_TIMES(const std::string &path)
 }
 
 int32_t WRITE_RESTORE_POINT(const std::string &restorePath, int32_t index, const std::vector<std::string> &paths,
-                            const FILETIME &stamp, int32_t setCreated)
+                            const FILETIME &stamp, int32_t setCreated, RESTORE_POINT *taken)
 {
     // Read, change and replace under the lock the settings file uses (a lock
     // of this file's own name), so that copies of the program stamping at
@@ -99,20 +186,41 @@ int32_t WRITE_RESTORE_POINT(const std::string &restorePath, int32_t index, const
         INI_UNLOCK_FILE(lock);
         return 0;
     }
-    RESTORE_POINT p{};
-    p.slot = (index < 0 ? 0 : index) + 1;
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    p.taken = TICKS(now);
-    p.stamp = TICKS(stamp);
-    p.setCreated = setCreated == 1 ? 1 : 0;
-    p.entries.reserve(paths.size());
-    for (const std::string &path : paths) {
-        WIN32_FILE_ATTRIBUTE_DATA data;
-        if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) continue;
-        p.entries.push_back({path, TICKS(data.ftCreationTime), TICKS(data.ftLastWriteTime)});
-    }
+    // An earlier restore point counts only when it reads whole: a damaged
+    // one cannot say which times its stamp left.
+    RESTORE_READ earlier;
+    RESTORE_FIND(old, (index < 0 ? 0 : index) + 1, earlier);
+    bool whole = earlier.found && earlier.headingOk && earlier.damage.empty();
+    RESTORE_POINT p = NEW_POINT(index, paths, stamp, setCreated, whole ? &earlier.point : nullptr);
     int32_t saved = RESTORE_FILE_SAVE(restorePath, RESTORE_FILE_WITH(old, p));
+    INI_UNLOCK_FILE(lock);
+    if (saved && taken) *taken = std::move(p);
+    return saved;
+}
+
+int32_t RECORD_TIMES_AFTER_STAMP(const std::string &restorePath, RESTORE_POINT &taken,
+                                 const std::vector<std::string> &paths, const std::vector<STAMP_READ_BACK> &after)
+{
+    std::map<std::string, size_t> last;   // a path listed twice was stamped twice: its last times count
+    for (size_t i = 0; i < paths.size() && i < after.size(); i++)
+        if (after[i].read) last[paths[i]] = i;
+    for (RESTORE_ENTRY &e : taken.entries) {
+        auto found = last.find(e.path);
+        if (found == last.end()) continue;
+        e.hasAfter = true;
+        e.createdAfter = TICKS(after[found->second].creation);
+        e.writtenAfter = TICKS(after[found->second].write);
+    }
+    INI_LOCK lock = INI_LOCK_FILE(restorePath.c_str());
+    std::string old;
+    if (!lock || !RESTORE_FILE_LOAD(restorePath, old)) {
+        INI_UNLOCK_FILE(lock);
+        return 0;
+    }
+    RESTORE_READ now;
+    RESTORE_FIND(old, taken.slot, now);
+    int32_t saved = 0;
+    if (now.found && now.point.taken == taken.taken) saved = RESTORE_FILE_SAVE(restorePath, RESTORE_FILE_WITH(old, taken));
     INI_UNLOCK_FILE(lock);
     return saved;
 }
@@ -146,7 +254,7 @@ int32_t RESTORE_COLLECTION_TIMES(const std::string &restorePath, int32_t index,
         }
         return RESTORE_SOME_LEFT;
     }
-    std::map<std::string, bool> fatFolders;
+    FAT_FOLDERS fatFolders;
     totals.entries = r.point.entries.size();
     for (const RESTORE_ENTRY &e : r.point.entries) {
         RESTORE_OUTCOME outcome = RESTORE_ONE(e, r.point, fatFolders);

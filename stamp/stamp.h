@@ -15,6 +15,13 @@
 // inverse of the row's modified-time text); nonzero on success.
 int32_t LOCAL_STAMP_TO_FILETIME(const SYSTEMTIME &local, FILETIME &utc);
 
+// File time 0 (1601-01-01 00:00:00 UTC) is what SetFileTime takes for
+// "leave this time as it is": a stamp of it would change nothing and pass
+// for done. The engine refuses such a stamp before anything is written, and
+// its callers say so with this text.
+bool STAMP_CAN_BE_SET(const FILETIME &stamp);
+extern const char UNSETTABLE_STAMP_TEXT[];
+
 // What became of one file.
 enum STAMP_OUTCOME {
     STAMP_SET,         // its times are the stamp
@@ -46,10 +53,16 @@ const uint64_t STAMP_TOLERANCE_TICKS = 2 * 10000000ull;
 // the file keeps when the outcome is STAMP_SET_OTHER: its last-write time,
 // or its creation time when only that one differs. `markLeft` (when given)
 // says whether a read-only mark taken off under `rules.force` could not be
-// put back, whatever the outcome.
+// put back, whatever the outcome. `after` (when given) gets both times as
+// read back, for STAMP_SET and STAMP_SET_OTHER; `after->read` says whether
+// they could be read.
+struct STAMP_READ_BACK {
+    bool read;
+    FILETIME creation, write;
+};
 STAMP_OUTCOME STAMP_ONE_FILE(const std::string &path, const FILETIME *stamp, int32_t setCreated,
                              FILETIME *held = nullptr, const STAMP_RULES &rules = STAMP_RULES(),
-                             bool *markLeft = nullptr);
+                             bool *markLeft = nullptr, STAMP_READ_BACK *after = nullptr);
 
 // The caller's side of a run; any member may be left empty.
 struct STAMP_CALLBACKS {
@@ -64,15 +77,19 @@ struct STAMP_CALLBACKS {
     std::function<void(size_t index, const std::string &path, const FILETIME &held)> setOther;
     // A read-only file whose mark could not be put back (STAMP_RULES::force).
     std::function<void(size_t index, const std::string &path)> markLeft;
+    // The times a file holds right after its times were set (read back on
+    // its handle), for a restore point to accept as the stamp's.
+    std::function<void(size_t index, const STAMP_READ_BACK &after)> readBack;
     // Files done so far out of all: a few times a second, and once at the end.
     std::function<void(size_t done, size_t total)> progress;
 };
 
 struct STAMP_TOTALS {
     size_t set, setOther, missing, refused;
-    bool started;   // false when beforeFirst stopped the run
+    bool started;   // false when beforeFirst stopped the run, or the stamp was refused
     size_t kept;    // STAMP_KEPT
     size_t markLeft;
+    bool unsettable;   // the stamp was refused: STAMP_CAN_BE_SET said no
 };
 
 // Stamps every path in order with the local date and time `local` (taken as

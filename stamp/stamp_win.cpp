@@ -4,6 +4,7 @@
 #include "stamp.h"
 #include "collection.h"
 #include "localtime_win.h"
+#include "restorefile.h"
 #include "readonly.h"
 #include "stampchoice.h"
 #include <cstring>
@@ -46,7 +47,8 @@ namespace {
 
 // Sets the chosen times on an open file and reads them back on the same
 // handle. Clamping decides on the times read through this handle.
-STAMP_OUTCOME SET_TIMES_ON(HANDLE file, const FILETIME *stamp, bool creationToo, bool clamp, FILETIME *held)
+STAMP_OUTCOME SET_TIMES_ON(HANDLE file, const FILETIME *stamp, bool creationToo, bool clamp, FILETIME *held,
+                           STAMP_READ_BACK *after)
 {
     // A stamp that cannot be converted would leave the file as it was while
     // passing for a success: it is refused like a file that cannot be set.
@@ -65,6 +67,7 @@ STAMP_OUTCOME SET_TIMES_ON(HANDLE file, const FILETIME *stamp, bool creationToo,
     // clamps years before 1902 and after 2446, FAT holds nothing before
     // 1980): what counts is what the file holds afterwards.
     if (!GetFileTime(file, &creation, nullptr, &write)) return STAMP_SET;
+    if (after) *after = STAMP_READ_BACK{true, creation, write};
     if (chosen.write && !HOLDS(write, *stamp)) {
         if (held) *held = write;
         return STAMP_SET_OTHER;
@@ -93,6 +96,10 @@ STAMP_TOTALS RUN_FILES(const std::vector<std::string> &paths, SYSTEMTIME *local,
                        int32_t setCreated, const STAMP_RULES &rules, const STAMP_CALLBACKS &callbacks)
 {
     STAMP_TOTALS totals = {};
+    if (converted && !STAMP_CAN_BE_SET(stamp)) {
+        totals.unsettable = true;
+        return totals;
+    }
     if (callbacks.beforeFirst && !callbacks.beforeFirst(paths)) return totals;
     totals.started = true;
 
@@ -102,7 +109,11 @@ STAMP_TOTALS RUN_FILES(const std::vector<std::string> &paths, SYSTEMTIME *local,
     for (size_t i = 0; i < paths.size(); i++) {
         FILETIME held = {};
         bool markLeft = false;
-        switch (STAMP_ONE_FILE(paths[i], converted ? &stamp : nullptr, setCreated, &held, rules, &markLeft)) {
+        STAMP_READ_BACK after = {};
+        STAMP_OUTCOME outcome = STAMP_ONE_FILE(paths[i], converted ? &stamp : nullptr, setCreated, &held, rules,
+                                               &markLeft, &after);
+        if (after.read && callbacks.readBack) callbacks.readBack(i, after);
+        switch (outcome) {
         case STAMP_SET:     totals.set++;     break;
         case STAMP_MISSING: totals.missing++; break;
         case STAMP_KEPT:    totals.kept++;    break;
@@ -135,10 +146,17 @@ STAMP_TOTALS RUN_FILES(const std::vector<std::string> &paths, SYSTEMTIME *local,
 
 } // namespace
 
+const char UNSETTABLE_STAMP_TEXT[] =
+    "1601-01-01 00:00:00 UTC is file time 0, which Windows takes as \"leave the time as it is\": "
+    "no file can be stamped with it; choose a later time";
+
+bool STAMP_CAN_BE_SET(const FILETIME &stamp) { return SETTABLE_FILE_TIME(TICKS(stamp)); }
+
 STAMP_OUTCOME STAMP_ONE_FILE(const std::string &path, const FILETIME *stamp, int32_t setCreated, FILETIME *held,
-                             const STAMP_RULES &rules, bool *markLeft)
+                             const STAMP_RULES &rules, bool *markLeft, STAMP_READ_BACK *after)
 {
     if (markLeft) *markLeft = false;
+    if (after) after->read = false;
     std::string trimmed = TRIM_BLANKS(path);
     if (!trimmed.empty() && !FILE_IS_THERE(trimmed)) return STAMP_MISSING;
     bool creationToo = setCreated == 1;
@@ -150,7 +168,7 @@ STAMP_OUTCOME STAMP_ONE_FILE(const std::string &path, const FILETIME *stamp, int
         if (markLeft) *markLeft = mark.notBack;
         return STAMP_REFUSED;
     }
-    STAMP_OUTCOME outcome = SET_TIMES_ON(file, stamp, creationToo, rules.clamp, held);
+    STAMP_OUTCOME outcome = SET_TIMES_ON(file, stamp, creationToo, rules.clamp, held, after);
     bool markBack = CLOSE_FOR_TIMES(file, path, mark);
     if (markLeft) *markLeft = !markBack;
     return outcome;

@@ -366,6 +366,10 @@ int32_t RUN_STAMP(const CLI_REQUEST &request)
     }
     FILETIME stampFt = {};
     if (!RUN_STAMP_FILETIME(request, c, stampFt, code)) return code;
+    if (!STAMP_CAN_BE_SET(stampFt)) {
+        PRINT_ERR(std::string("zelvan: ") + UNSETTABLE_STAMP_TEXT);
+        return request.hasAt || request.hasEpoch || request.hasLike ? EXIT_BAD_COMMAND : EXIT_UNREADABLE;
+    }
 
     std::vector<RUN_FILE> runFiles;
     std::vector<std::string> missing;
@@ -382,8 +386,9 @@ int32_t RUN_STAMP(const CLI_REQUEST &request)
     if (!found.empty()) {
         std::string restorePath = RESTORE_FILE_PATH(g_settingsPath);
         STAMP_CALLBACKS callbacks;
+        RESTORE_POINT taken{};
         callbacks.beforeFirst = [&](const std::vector<std::string> &paths) {
-            if (WRITE_RESTORE_POINT(restorePath, slot - 1, paths, stampFt, c.setCreated)) return true;
+            if (WRITE_RESTORE_POINT(restorePath, slot - 1, paths, stampFt, c.setCreated, &taken)) return true;
             PRINT_ERR("zelvan: the restore point cannot be written to " + restorePath + "; nothing was stamped");
             return false;
         };
@@ -397,8 +402,11 @@ int32_t RUN_STAMP(const CLI_REQUEST &request)
         STAMP_RULES rules;
         rules.clamp = request.clamp;
         rules.force = request.force;
+        std::vector<STAMP_READ_BACK> after(found.size());
+        callbacks.readBack = [&after](size_t i, const STAMP_READ_BACK &times) { after[i] = times; };
         totals = STAMP_FILES_AT(found, stampFt, c.setCreated, rules, callbacks);
         if (!totals.started) return EXIT_UNREADABLE;
+        RECORD_TIMES_AFTER_STAMP(restorePath, taken, found, after);
     }
     int64_t gone = (int64_t)(missing.size() + totals.missing);
     // A file left out could not be changed.
@@ -422,10 +430,16 @@ void REPORT_RESTORE_EVENT(const RESTORE_EVENT &e, const std::string &restorePath
 
 int32_t RUN_RESTORE(const CLI_REQUEST &request)
 {
-    INI_FILE ini;
+    // The restore file alone says what to put back: a slot number needs no
+    // settings file (the window restores a slot whatever its section holds);
+    // a name is looked up there.
     int32_t code = EXIT_DONE;
-    int slot = REQUESTED_SLOT(ini, request, code);
-    if (!slot) return code;
+    int slot = SLOT_NUMBER(request.collection);
+    if (!slot) {
+        INI_FILE ini;
+        slot = REQUESTED_SLOT(ini, request, code);
+        if (!slot) return code;
+    }
 
     std::string restorePath = RESTORE_FILE_PATH(g_settingsPath);
     RESTORE_TOTALS totals = {};

@@ -90,13 +90,15 @@ POINT MENU_PLACE(HWND list, LPARAM where)
 
 } // namespace
 
-bool TAKE_RESTORE_POINT(const std::vector<std::string> &paths, const SYSTEMTIME &local, int32_t setCreated)
+bool TAKE_RESTORE_POINT(const std::vector<std::string> &paths, const SYSTEMTIME &local, int32_t setCreated,
+                        RESTORE_POINT &taken)
 {
+    taken = RESTORE_POINT{};
     FILETIME stamp = {};
     // A stamp that cannot be converted touches no file: nothing to keep.
     if (!LOCAL_STAMP_TO_FILETIME(local, stamp)) return true;
     std::string file = RESTORE_FILE();
-    if (WRITE_RESTORE_POINT(file, SELECTED_SLOT(), paths, stamp, setCreated)) return true;
+    if (WRITE_RESTORE_POINT(file, SELECTED_SLOT(), paths, stamp, setCreated, &taken)) return true;
     std::string text = "The restore point could not be written to " + file +
                        ", so the times these files have now could not be kept for Restore.\n\n"
                        "Stamp the files anyway, without a restore point?";

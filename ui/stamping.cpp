@@ -6,6 +6,7 @@
 // times.
 #include "ui.h"
 #include "stamp.h"
+#include "restore.h"
 #include "collection.h"
 #include "filelist.h"
 #include "filerow_win.h"
@@ -134,20 +135,29 @@ void STAMP_COLLECTION()
         heldOther.push_back(path + " was stamped as " + FILE_TIME_TEXT(held));
     };
     callbacks.progress = SHOW_PROGRESS;
-    // The restore point is on disk before the first file is touched.
+    // The restore point is on disk before the first file is touched; the
+    // times each file holds right after the stamp join it at the end.
     SYSTEMTIME local = PICKER_STAMP();
-    callbacks.beforeFirst = [&](const std::vector<std::string> &all) { return TAKE_RESTORE_POINT(all, local, setCreated); };
+    RESTORE_POINT taken{};
+    callbacks.beforeFirst = [&](const std::vector<std::string> &all) {
+        return TAKE_RESTORE_POINT(all, local, setCreated, taken);
+    };
+    std::vector<STAMP_READ_BACK> after(paths.size());
+    callbacks.readBack = [&after](size_t i, const STAMP_READ_BACK &times) { after[i] = times; };
 
     BEGIN_BUSY();
     HWND list = GetDlgItem(g_hDlg, IDC_COLLECTIONS), focus = GetFocus();
     EnableWindow(list, FALSE);
     g_stamping = true;
     HCURSOR cursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
-    bool started = STAMP_FILES(paths, local, setCreated, callbacks).started;
+    STAMP_TOTALS totals = STAMP_FILES(paths, local, setCreated, callbacks);
+    bool started = totals.started;
+    if (taken.slot) RECORD_TIMES_AFTER_STAMP(RESTORE_FILE_PATH(g_settingsPath), taken, paths, after);
     g_stamping = false;
     SetCursor(cursor);
     EnableWindow(list, TRUE);
     if (focus == list) SetFocus(list);
+    if (totals.unsettable) MessageBoxA(g_hDlg, UNSETTABLE_STAMP_TEXT, MESSAGE_TITLE, MB_OK | MB_ICONEXCLAMATION);
     if (!started) {
         END_BUSY();
         return;

@@ -184,9 +184,12 @@ void REMEMBER_CALLER_FOLDER();
 
 /* restoring.cpp: restore points, Restore and the file list's context menu */
 enum { IDM_RESTORE_TIMES = 40001, IDM_SELECT_CHANGED = 40002 };
-// Before a stamp's first file: the restore point of the selected collection;
-// when it cannot be written, asks whether to stamp anyway. False: stamp nothing.
-bool TAKE_RESTORE_POINT(const std::vector<std::string> &paths, const SYSTEMTIME &local, int32_t setCreated);
+// Before a stamp's first file: the restore point of the selected collection,
+// kept in `taken` (slot 0 when none was written); when it cannot be written,
+// asks whether to stamp anyway. False: stamp nothing.
+struct RESTORE_POINT;
+bool TAKE_RESTORE_POINT(const std::vector<std::string> &paths, const SYSTEMTIME &local, int32_t setCreated,
+                        RESTORE_POINT &taken);
 int32_t HAS_RESTORE_POINT(int32_t index);
 // Restore for the selected collection: the question, the boxes, the rows reloaded.
 void RESTORE_COLLECTION_ON_SHOW();

@@ -2,8 +2,9 @@
 # A read-only file in a collection stamped from the command line: it is
 # named on standard error, keeps its time and its attribute, the other file
 # is stamped, and the exit code is 1; /stamp /dry-run says the same and
-# changes nothing. Root opens read-only files for writing under Wine, so as
-# root the program runs as the existing unprivileged user nobody (uid 65534)
+# changes nothing; /restore then counts both as restored (the read-only file
+# never left its old time). Root opens read-only files for writing under
+# Wine, so as root the program runs as the existing unprivileged user nobody (uid 65534)
 # in a Wine prefix of its own, with Wine's null graphics driver. Nothing is
 # added to the system; the folder made for the user is removed at the end.
 # Usage: cmdline_readonly_test.sh ZELVAN_EXE BUILD_DIR
@@ -96,6 +97,14 @@ run 1 /stamp 1
 [ "$(mtime "$data/open.txt")" = "$stamp" ] || fail "open.txt was not stamped: $(stat -c %y "$data/open.txt")"
 [ "$(stat -c %a "$data/locked.txt")" = 444 ] || fail "the read-only file lost its mode: $(stat -c %a "$data/locked.txt")"
 echo "PASSED: the read-only file is reported and kept as it was; the other is stamped"
+
+# Restore: the read-only file never took the stamp, so it already has its old
+# time and counts as restored without being opened. Then the stamp again.
+run 0 /restore 1
+[ "$OUT" = "Restored 2 of 2 files" ] || fail "/restore: standard output is '$OUT'"
+[ "$(mtime "$data/open.txt")" = "$old" ] || fail "/restore did not put back open.txt"
+echo "PASSED: both files count as restored"
+run 1 /stamp 1
 
 # /force: the read-only file is stamped and stays read-only (mode 444).
 # The other file already carries the stamp.

@@ -294,3 +294,77 @@ TEST(RestoreFile, MatchingTheStamp)
 }
 
 } // namespace
+
+namespace {
+
+// The times read back after the stamp sit before the path; a line without
+// them (an older program's, or a stamp that did not end) still reads.
+TEST(RestoreFile, TimesAfterTheStampReadBackAndOlderLinesStillRead)
+{
+    RESTORE_POINT p = POINT3();
+    p.entries[0].hasAfter = true;
+    p.entries[0].createdAfter = 7;
+    p.entries[0].writtenAfter = T2004 - 5;
+    std::string text = RESTORE_SECTION_TEXT(p);
+    EXPECT_NE(text.find("F1=1601-01-01 00:00:00.0000001|2004-03-17 04:20:00.0000000|1601-01-01 00:00:00.0000007|"
+                        "2004-03-17 04:19:59.9999995|C:\\Work\\app.exe\r\n"),
+              std::string::npos)
+        << text;
+    RESTORE_READ r;
+    RESTORE_FIND(text, 3, r);
+    ASSERT_TRUE(r.headingOk && r.damage.empty());
+    ASSERT_EQ(r.point.entries.size(), 2u);
+    EXPECT_EQ(r.point.entries[0].path, "C:\\Work\\app.exe");
+    EXPECT_TRUE(r.point.entries[0].hasAfter);
+    EXPECT_EQ(r.point.entries[0].createdAfter, 7u);
+    EXPECT_EQ(r.point.entries[0].writtenAfter, T2004 - 5);
+    EXPECT_FALSE(r.point.entries[1].hasAfter);
+    RESTORE_FIND(SECTION3, 3, r);   // as today's program wrote it
+    ASSERT_EQ(r.point.entries.size(), 2u);
+    EXPECT_FALSE(r.point.entries[0].hasAfter);
+    EXPECT_EQ(r.point.entries[1].path, "C:\\Work\\read me.txt");
+}
+
+// Each time on its own: still the old one, one the stamp left (the stamp's
+// second, or exactly the time read back after it), or newer work.
+TEST(RestoreFile, WhatATimeSaysSinceTheStamp)
+{
+    const uint64_t S = 10000000, OLD = 5 * S, KEPT = 3 * S;   // KEPT: what the file system held
+    struct {
+        uint64_t now;
+        bool hasAfter;
+        TIME_SINCE want;
+    } cases[] = {
+        {OLD, false, TIME_OLD},          {OLD, true, TIME_OLD},         {T2004, false, TIME_STAMPED},
+        {T2004 + S - 1, true, TIME_STAMPED}, {KEPT, true, TIME_STAMPED}, {KEPT, false, TIME_CHANGED},
+        {KEPT + 1, true, TIME_CHANGED},  {T2004 + S, true, TIME_CHANGED},
+    };
+    for (auto &c : cases)
+        EXPECT_EQ(TIME_SINCE_STAMP(c.now, OLD, c.hasAfter, KEPT, T2004, false), c.want) << c.now << " " << c.hasAfter;
+
+    // The creation time counts only where the stamp set it; a file whose
+    // last-write time is back while its creation time is still stamped is
+    // not yet restored.
+    RESTORE_POINT p = POINT(1, {{"C:\\a", OLD, OLD}});
+    p.stamp = T2004;
+    p.setCreated = 1;
+    TIMES_SINCE t = FILE_SINCE_STAMP(p, p.entries[0], T2004, OLD, false);
+    EXPECT_EQ(t.written, TIME_OLD);
+    EXPECT_EQ(t.created, TIME_STAMPED);
+    p.setCreated = 0;
+    EXPECT_EQ(FILE_SINCE_STAMP(p, p.entries[0], T2004, OLD, false).created, TIME_OLD);
+    EXPECT_TRUE(LEFT_AS_STAMPED(FILE_SINCE_STAMP(p, p.entries[0], OLD, T2004, false)));
+    EXPECT_FALSE(LEFT_AS_STAMPED(FILE_SINCE_STAMP(p, p.entries[0], OLD, OLD, false))) << "never reached by the stamp";
+    EXPECT_FALSE(LEFT_AS_STAMPED(FILE_SINCE_STAMP(p, p.entries[0], OLD, T2004 + S, false))) << "changed since";
+}
+
+TEST(RestoreFile, TimesSetFileTimeCannotSet)
+{
+    EXPECT_FALSE(SETTABLE_FILE_TIME(0));
+    EXPECT_TRUE(SETTABLE_FILE_TIME(1));
+    EXPECT_TRUE(SETTABLE_FILE_TIME(0x7fffffffffffffffull));
+    EXPECT_FALSE(SETTABLE_FILE_TIME(0x8000000000000000ull));
+    EXPECT_FALSE(SETTABLE_FILE_TIME(~0ull));
+}
+
+} // namespace

@@ -152,10 +152,13 @@ TEST_F(RestoreTest, TheRestorePointHoldsEveryFilesTimesBeforeTheStamp)
     std::string section = text.substr(text.find(want));
     size_t stampAt = section.find("\r\nStamp=");
     ASSERT_NE(stampAt, std::string::npos);
+    // Each line: the times before the stamp, then those read back after it.
     std::string expected = "\r\nStamp=" + UTC_TEXT(STAMP_UTC()) + "\r\nSetCreated=1\r\nFiles=3\r\n";
-    for (size_t i = 0; i < paths.size(); i++)
+    for (size_t i = 0; i < paths.size(); i++) {
+        FILE_TIMES after = READ_TIMES(paths[i]);
         expected += "F" + std::to_string(i + 1) + "=" + UTC_TEXT(before[i].creation) + "|" + UTC_TEXT(before[i].write) +
-                    "|" + paths[i] + "\r\n";
+                    "|" + UTC_TEXT(after.creation) + "|" + UTC_TEXT(after.write) + "|" + paths[i] + "\r\n";
+    }
     EXPECT_EQ(section.substr(stampAt), expected + "\r\n");
     EXPECT_FALSE(FILE_EXISTS(restoreFile + ".~tmp" + std::to_string(GetCurrentProcessId())));
 }
@@ -262,6 +265,39 @@ TEST_F(RestoreTest, TheCreationTimeGoesBackOnlyWhereTheStampSetIt)
             EXPECT_OLD_TIMES(i, creationKept);
         }
     }
+}
+
+// Stamps that follow one another, with another time the second time: Restore
+// goes back to the times from before the first of them, and a file changed
+// in between to that change.
+TEST_F(RestoreTest, StampingTwiceKeepsTheTimesFromBeforeTheFirstStamp)
+{
+    START_WITH_FILES(3);
+    STAMP();
+    FILE_TIMES edited = READ_TIMES(paths[1]);
+    edited.write = AT(2020, 5, 5, 5, 5, 5, 5000000);
+    SET_TIMES(paths[1], edited);
+    SET_STAMP_QUIETLY(MAKE_TIME(2010, 10, 10), MAKE_TIME(2000, 1, 1, 10, 10));
+    STAMP();
+    RESTORE();
+    EXPECT_OLD_TIMES(0, creationKept);
+    EXPECT_EQ(TICKS(READ_TIMES(paths[1]).write), TICKS(edited.write));
+    EXPECT_OLD_TIMES(2, creationKept);
+}
+
+// A file whose last-write time is back while the creation time the stamp
+// set is not gets its creation time back all the same.
+TEST_F(RestoreTest, EachTimeIsComparedAndRestoredOnItsOwn)
+{
+    if (!creationKept) GTEST_SKIP() << "this file system under Wine keeps no creation time apart from the last-write time";
+    START_WITH_FILES(2, "1");
+    STAMP();
+    FILE_TIMES t = READ_TIMES(paths[0]);
+    t.write = before[0].write;
+    SET_TIMES(paths[0], t);
+    RESTORE();
+    EXPECT_OLD_TIMES(0, true);
+    EXPECT_OLD_TIMES(1, true);
 }
 
 TEST_F(RestoreTest, AnsweringNoRestoresNothing)
