@@ -7,7 +7,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEPREFIX="${WINEPREFIX:-$ZELVAN_BUILD/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-export LANG="${LANG:-C.UTF-8}"
+. "$here/scripts/locale.sh"; utf8_locale
 # Tests pin the time zone unless the caller chose one.
 export TZ="${TZ:-Europe/Berlin}"
 if [ -z "${DISPLAY:-}" ] && [ -f "$ZELVAN_BUILD/display" ]; then

@@ -19,6 +19,7 @@ build="$root/build/win"
 . "$root/scripts/wine-prefix.sh"
 . "$root/scripts/window-picture.sh"
 . "$root/scripts/display.sh"
+. "$root/scripts/locale.sh"
 
 app=${ZELVAN_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/zelvan}
 mkdir -p "$app"
@@ -28,6 +29,8 @@ echo "Program folder: $app (zelvan.exe and its settings file zelvan.ini)"
 # No Mono or Gecko install dialogs, no menu entries for the desktop.
 export WINEPREFIX=${ZELVAN_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/zelvan-wine}
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# Names outside ASCII need a UTF-8 locale that is installed.
+utf8_locale
 [ -d "$WINEPREFIX" ] || echo "Creating the Wine prefix $WINEPREFIX (once, about 10 s)"
 new_prefix
 

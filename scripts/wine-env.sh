@@ -15,7 +15,8 @@ set -u
 cmd=${1:-}; [ $# -ge 2 ] || { echo "usage: $0 start|stop BUILD_DIR" >&2; exit 2; }
 build=$(mkdir -p "$2" && cd "$2" && pwd)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+. "$here/locale.sh"; utf8_locale
 . "$here/wine-prefix.sh"
 . "$here/display.sh"
 users="$build/wine-env.users"

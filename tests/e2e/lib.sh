@@ -10,6 +10,7 @@ E2E_ROOT=$(cd "$E2E_HERE/../.." && pwd)
 WINE_RUN="$E2E_ROOT/cmake/wine-run.sh"
 . "$E2E_ROOT/scripts/window-picture.sh"
 . "$E2E_ROOT/scripts/display.sh"
+. "$E2E_ROOT/scripts/locale.sh"
 ZPID=""            # Linux pid of the zelvan.exe this test started
 E2E_FAILED=0
 E2E_SKIPPED=()
@@ -30,7 +31,8 @@ e2e_init() {
     EXE=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
     BUILD=$(cd "$2" && pwd)
     export ZELVAN_BUILD="$BUILD"
-    export WINEPREFIX="$BUILD/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8
+    export WINEPREFIX="$BUILD/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    utf8_locale
     export TZ="${TZ:-Europe/Berlin}"
     ZDRIVE="$BUILD/zdrive.exe"
     [ -f "$EXE" ] || fail "no program at $EXE"
