@@ -81,12 +81,14 @@ cmake --build "$work/win" -j "$(nproc)" --target zelvan >"$work/build.log" || { 
 strings -e l "$work/win/zelvan.exe" | grep -qxF "$version" ||
     { echo "release.sh: the exe's version resource does not carry $version" >&2; exit 1; }
 
-# What the zip holds: text files with Windows line ends. README.txt is the
-# README without its pictures (every paragraph that shows one).
+# What the zip holds: text files in UTF-8 with a byte-order mark (Notepad of
+# every Windows reads them so) and Windows line ends. README.txt is the
+# README without its pictures (every paragraph that shows one, and the note
+# on how they were taken).
 cp "$work/win/zelvan.exe" "$work/stage/zelvan.exe"
-crlf() { sed 's/\r$//; s/$/\r/'; }
-awk 'BEGIN { RS = ""; ORS = "\n\n" } !/!\[/' "$work/src/README.md" | crlf >"$work/stage/README.txt"
-crlf <"$work/src/CHANGELOG.md" >"$work/stage/CHANGELOG.txt"
+windows_text() { printf '\357\273\277'; sed 's/\r$//; s/$/\r/'; }
+awk 'BEGIN { RS = ""; ORS = "\n\n" } !/!\[/ && !/^\(Screenshots/' "$work/src/README.md" | windows_text >"$work/stage/README.txt"
+windows_text <"$work/src/CHANGELOG.md" >"$work/stage/CHANGELOG.txt"
 files=(zelvan.exe README.txt CHANGELOG.txt)
 chmod 644 "${files[@]/#/$work/stage/}"
 
