@@ -50,24 +50,6 @@ struct MADE {
     std::vector<std::string> folders, paths, rowFolders, rowNames;
 };
 
-// Files are made from the Unix side: under Wine each file created through
-// the Windows calls costs time in proportion to the size of its folder.
-bool UNIX_SHELL(const std::string &scriptFile, const std::string &command)
-{
-    FILE *f = fopen(scriptFile.c_str(), "wb");
-    if (!f) return false;
-    fputs(command.c_str(), f);
-    fclose(f);
-    std::string line = "Z:\\bin\\sh \"" + UNIX_PATH(scriptFile) + "\"";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return true;
-}
-
 // Shapes with the same folders (count and size) share them.
 MADE MAKE_SHAPE(const std::string &base, int shape)
 {
@@ -76,7 +58,7 @@ MADE MAKE_SHAPE(const std::string &base, int shape)
     for (int other = shape - 1; other >= 0; other--)
         if (SHAPES[other].folders == s.folders && SHAPES[other].entriesPerFolder == s.entriesPerFolder) owner = other;
     MADE m;
-    std::string script, done = base + "made" + std::to_string(shape);
+    std::string script;
     for (int f = 0; f < s.folders; f++) {
         std::string folder = base + "shape" + std::to_string(owner) + "_" + std::to_string(f) + "\\";
         m.folders.push_back(folder);
@@ -94,9 +76,9 @@ MADE MAKE_SHAPE(const std::string &base, int shape)
             m.rowNames.push_back("file" + std::to_string(i) + ".txt");
         }
     }
-    script += "touch '" + UNIX_PATH(done) + "'\n";
-    if (!UNIX_SHELL(base + "make.sh", script)) printf("could not start the Unix shell\n");
-    for (int i = 0; i < 60000 && GetFileAttributesA(done.c_str()) == INVALID_FILE_ATTRIBUTES; i++) Sleep(10);
+    // From the Unix side: under Wine each file created through the Windows
+    // calls costs time in proportion to the size of its folder.
+    if (!script.empty() && !UNIX_SHELL(base, script, 600000)) printf("the Unix shell could not make the files\n");
     return m;
 }
 
@@ -261,6 +243,6 @@ int main(int argc, char **argv)
     DestroyWindow(g_hDlg);
     DRAIN_MESSAGES(g_hDlg);
     std::string unixBase = UNIX_PATH(base);
-    UNIX_SHELL(std::string(temp) + "zelvan_load_bench_clean.sh", "rm -rf '" + unixBase + "'\n");
+    UNIX_SHELL(temp, "rm -rf '" + unixBase + "'", 600000);
     return saved && rowsRight ? 0 : 1;
 }

@@ -19,26 +19,6 @@ struct LISTED {
     std::string folder, name;
 };
 
-// Runs a Unix shell command and waits for it (a Unix child's handle is
-// signalled at once, so it leaves a mark when done). False when not under Wine.
-bool UNIX_SHELL(const std::string &folder, const std::string &command)
-{
-    std::string unixFolder = UNIX_PATH(folder);
-    if (unixFolder.empty()) return false;
-    std::string done = folder + "shell.done";
-    std::string line = "Z:\\bin\\sh -c \"cd '" + unixFolder + "' && " + command + "; touch shell.done\"";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    for (int i = 0; i < 400 && !FILE_EXISTS(done); i++) Sleep(25);
-    bool ran = FILE_EXISTS(done);
-    DeleteFileA(done.c_str());
-    return ran;
-}
-
 void MAKE_SIZED(const std::string &path, uint64_t size)
 {
     HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -4,14 +4,16 @@
 // second Sunday of March since 2007) and in Berlin, winter and summer, with
 // the hour skipped in spring and the hour repeated in autumn.
 //
-// Wine takes the zone from the Unix environment a process starts with, so
-// each zone's cases run in a copy of this program started through the Unix
-// side with TZ set; the copy writes its answers to a file.
+// Wine takes the zone from the Unix environment a process starts with (a
+// Windows child inherits its parent's), so each zone's cases run in a copy
+// of this program started through the Unix side with TZ set; the copy
+// writes its answers to a file.
 #include "harness.h"
 #include "filelist.h"
 #include "filerow_win.h"
 #include "localtime_win.h"
 #include "stamp.h"
+#include "unix_side.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +45,8 @@ const ZONE_CASE CASES[] = {
     {NEW_YORK, T(2010, 11, 6, 12, 0), T(2010, 11, 6, 16, 0), T(2010, 11, 6, 12, 0), "2010: last summer day"},
     {NEW_YORK, T(2010, 11, 7, 1, 30), T(2010, 11, 7, 5, 30), T(2010, 11, 7, 1, 30), "2010: repeated hour, first"},
     {NEW_YORK, T(2010, 11, 7, 3, 0), T(2010, 11, 7, 8, 0), T(2010, 11, 7, 3, 0), "2010: winter again"},
+    {NEW_YORK, MAKE_TIME(2004, 12, 31, 22, 0, 59), MAKE_TIME(2005, 1, 1, 3, 0, 59), T(2004, 12, 31, 22, 0),
+     "new year across UTC, seconds kept"},
     {BERLIN, T(2024, 1, 15, 5, 20), T(2024, 1, 15, 4, 20), T(2024, 1, 15, 5, 20), "winter"},
     {BERLIN, T(2024, 7, 15, 5, 20), T(2024, 7, 15, 3, 20), T(2024, 7, 15, 5, 20), "summer"},
     {BERLIN, T(2024, 3, 31, 1, 30), T(2024, 3, 31, 0, 30), T(2024, 3, 31, 1, 30), "last winter hour"},
@@ -50,7 +54,8 @@ const ZONE_CASE CASES[] = {
     {BERLIN, T(2024, 3, 31, 3, 30), T(2024, 3, 31, 1, 30), T(2024, 3, 31, 3, 30), "first summer hour"},
     {BERLIN, T(2024, 10, 27, 2, 30), T(2024, 10, 27, 0, 30), T(2024, 10, 27, 2, 30), "repeated hour, first"},
     {BERLIN, T(2024, 10, 27, 3, 30), T(2024, 10, 27, 2, 30), T(2024, 10, 27, 3, 30), "winter again"},
-    {BERLIN, T(2004, 1, 1, 0, 30), T(2003, 12, 31, 23, 30), T(2004, 1, 1, 0, 30), "new year across UTC"},
+    {BERLIN, MAKE_TIME(2004, 1, 1, 0, 30, 15), MAKE_TIME(2003, 12, 31, 23, 30, 15), T(2004, 1, 1, 0, 30),
+     "new year across UTC, seconds kept"},
 };
 const size_t CASE_COUNT = sizeof CASES / sizeof CASES[0];
 
@@ -111,24 +116,16 @@ int ANSWER_FOR_PARENT()
 }
 [[maybe_unused]] const int g_answering = ANSWER_FOR_PARENT();
 
-// Starts a copy of this program in zone `tz` (env, then wine, from the Unix
-// side); false when that cannot be done here.
+// Starts a copy of this program in zone `tz` from the Unix side and reads
+// its answers; false when that cannot be done here.
 bool RUN_IN_ZONE(const char *tz, std::vector<std::string> &lines)
 {
     char self[MAX_PATH] = "";
     GetModuleFileNameA(nullptr, self, sizeof self);
-    std::string out = NEW_TEST_FOLDER() + "answers.txt";
-    std::string command = std::string("Z:\\usr\\bin\\env TZ=") + tz + " " + OUT_VARIABLE + "=\"" + out + "\" wine \"" +
-                          self + "\"";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    // A Unix child's handle is signalled at once: wait for the file instead.
-    for (int i = 0; i < 600 && GetFileAttributesA(out.c_str()) == INVALID_FILE_ATTRIBUTES; i++) Sleep(50);
+    std::string folder = NEW_TEST_FOLDER(), out = folder + "answers.txt";
     lines.clear();
+    if (UNIX_PATH(folder).empty()) return false;
+    UNIX_SHELL(folder, std::string("TZ=") + tz + " " + OUT_VARIABLE + "='" + out + "' wine '" + self + "'", 30000);
     FILE *f = fopen(out.c_str(), "r");
     if (!f) return true;
     char line[128];

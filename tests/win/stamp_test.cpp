@@ -1,7 +1,8 @@
 // Stamping real files in a fresh folder through the program's own window:
 // the times each file gets (read back with GetFileTime and FindFirstFileA),
-// the questions and failure messages and their order, the reload, and the
-// conversion of a local stamp in winter and in summer in two zones.
+// the questions and failure messages and their order, the reload, and a
+// local stamp in winter and in summer (the zones' rules are tested in
+// localtime_test.cpp).
 #include "stamp_support.h"
 #include "filelist.h"
 #include "filerow_win.h"
@@ -127,28 +128,6 @@ void EXPECT_WRITE_TIME(const std::string &path, const SYSTEMTIME &local)
     EXPECT_EQ(TICKS(FOUND_WRITE_TIME(path)), TICKS(t.write)) << path;
 }
 
-// --- The conversion ------------------------------------------------------
-
-struct ZONE_CASE {
-    ZONE zone;
-    SYSTEMTIME local;
-    SYSTEMTIME utc;
-};
-
-const ZONE_CASE ZONE_CASES[] = {
-    // Berlin: UTC+1 in winter, UTC+2 from the last Sunday of March to the last of October.
-    {BERLIN, MAKE_TIME(2004, 3, 17, 5, 20), MAKE_TIME(2004, 3, 17, 4, 20)},
-    {BERLIN, MAKE_TIME(2004, 7, 17, 5, 20), MAKE_TIME(2004, 7, 17, 3, 20)},
-    {BERLIN, MAKE_TIME(2004, 1, 1, 0, 30, 15), MAKE_TIME(2003, 12, 31, 23, 30, 15)},
-    {BERLIN, MAKE_TIME(2021, 3, 28, 1, 30), MAKE_TIME(2021, 3, 28, 0, 30)},   // last winter hour
-    {BERLIN, MAKE_TIME(2021, 3, 28, 3, 30), MAKE_TIME(2021, 3, 28, 1, 30)},   // first summer hour
-    {BERLIN, MAKE_TIME(2021, 10, 31, 3, 30), MAKE_TIME(2021, 10, 31, 2, 30)}, // winter again
-    // New York: UTC-5 in winter, UTC-4 in summer.
-    {NEW_YORK, MAKE_TIME(2004, 1, 17, 5, 20), MAKE_TIME(2004, 1, 17, 10, 20)},
-    {NEW_YORK, MAKE_TIME(2004, 7, 17, 5, 20), MAKE_TIME(2004, 7, 17, 9, 20)},
-    {NEW_YORK, MAKE_TIME(2004, 12, 31, 22, 0, 59), MAKE_TIME(2005, 1, 1, 3, 0, 59)},
-};
-
 uint64_t UTC_TICKS(const SYSTEMTIME &utc)
 {
     FILETIME f = {};
@@ -156,103 +135,8 @@ uint64_t UTC_TICKS(const SYSTEMTIME &utc)
     return TICKS(f);
 }
 
-const char ZONE_OUT[] = "ZELVAN_ZONE_OUT";
-
-// In a copy started by RUN_IN_ZONE: converts every case and writes the
-// zone's bias and the results to the file named by ZELVAN_ZONE_OUT.
-int CONVERT_FOR_PARENT()
-{
-    char out[MAX_PATH] = "";
-    if (!GetEnvironmentVariableA(ZONE_OUT, out, sizeof out)) return 0;
-    TIME_ZONE_INFORMATION tz;
-    GetTimeZoneInformation(&tz);
-    std::string part = std::string(out) + ".part";
-    FILE *f = fopen(part.c_str(), "w");
-    if (!f) ExitProcess(2);
-    fprintf(f, "%ld\n", tz.Bias);
-    for (const ZONE_CASE &c : ZONE_CASES) {
-        FILETIME utc = {};
-        int32_t ok = LOCAL_STAMP_TO_FILETIME(c.local, utc);
-        fprintf(f, "%d %llu\n", ok, (unsigned long long)TICKS(utc));
-    }
-    fclose(f);
-    MoveFileA(part.c_str(), out);
-    ExitProcess(0);
-}
-
-// Copies of this program started before main: one holds a file for a test,
-// another converts stamps in the zone it was started in.
+// A copy of this program started before main holds a file for a test.
 [[maybe_unused]] const int g_holdingChild = HOLD_FILE_FOR_PARENT();
-[[maybe_unused]] const int g_zoneChild = CONVERT_FOR_PARENT();
-
-// Wine takes the zone from the Unix environment a process starts with, and a
-// Windows child inherits the parent's unchanged; a Unix child (env, then
-// wine) starts a copy of this program in another zone. Returns false only
-// when no such child can be started (not under Wine); `lines` gets the bias,
-// then one "ok ticks" line per case, and stays empty when the copy wrote
-// nothing.
-bool RUN_IN_ZONE(const char *tzName, const std::string &folder, std::vector<std::string> &lines)
-{
-    char self[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, self, sizeof self);
-    std::string out = folder + "zone_" + (strchr(tzName, '/') + 1) + ".txt";
-    std::string command = std::string("Z:\\usr\\bin\\env TZ=") + tzName + " " + ZONE_OUT + "=\"" + out + "\" wine \"" +
-                          self + "\"";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    lines.clear();
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    // A Unix child's handle is signalled at once: wait for the file instead.
-    for (int i = 0; i < 600 && GetFileAttributesA(out.c_str()) == INVALID_FILE_ATTRIBUTES; i++) Sleep(50);
-    FILE *f = fopen(out.c_str(), "r");
-    if (!f) return true;
-    char line[128];
-    while (fgets(line, sizeof line, f)) lines.push_back(line);
-    fclose(f);
-    return true;
-}
-
-TEST(LocalStampToFiletime, UsesTheRulesOfTheStampedDateInThisZone)
-{
-    ZONE zone = CURRENT_ZONE();
-    if (zone == OTHER_ZONE) GTEST_SKIP() << "needs TZ=Europe/Berlin or TZ=America/New_York";
-    for (const ZONE_CASE &c : ZONE_CASES) {
-        if (c.zone != zone) continue;
-        FILETIME utc = {};
-        ASSERT_NE(LOCAL_STAMP_TO_FILETIME(c.local, utc), 0) << SHOW_TIME(c.local);
-        EXPECT_EQ(TICKS(utc), UTC_TICKS(c.utc)) << SHOW_TIME(c.local) << " gave " << SHOW_TIME(utc);
-        // The rows convert back with the same rules: the chosen time again.
-        EXPECT_TRUE(SAME_LOCAL_TIME(LOCAL_OF(utc), c.local)) << SHOW_TIME(LOCAL_OF(utc));
-    }
-}
-
-TEST(LocalStampToFiletime, WinterAndSummerInBerlinAndNewYork)
-{
-    std::string folder = NEW_TEST_FOLDER();
-    const struct { ZONE zone; const char *tz; long bias; } ZONES[] = {
-        {BERLIN, "Europe/Berlin", -60},
-        {NEW_YORK, "America/New_York", 300},
-    };
-    for (const auto &z : ZONES) {
-        SCOPED_TRACE(z.tz);
-        std::vector<std::string> lines;
-        if (!RUN_IN_ZONE(z.tz, folder, lines)) GTEST_SKIP() << "cannot start a copy of this program in another zone";
-        ASSERT_EQ(lines.size(), 1 + sizeof ZONE_CASES / sizeof ZONE_CASES[0]) << "the copy in " << z.tz << " wrote no answer";
-        ASSERT_EQ(atol(lines[0].c_str()), z.bias) << "the copy did not run in " << z.tz;
-        for (size_t i = 0; i < sizeof ZONE_CASES / sizeof ZONE_CASES[0]; i++) {
-            const ZONE_CASE &c = ZONE_CASES[i];
-            if (c.zone != z.zone) continue;
-            int ok = 0;
-            unsigned long long ticks = 0;
-            ASSERT_EQ(sscanf(lines[i + 1].c_str(), "%d %llu", &ok, &ticks), 2) << lines[i + 1];
-            EXPECT_NE(ok, 0) << SHOW_TIME(c.local);
-            EXPECT_EQ(ticks, UTC_TICKS(c.utc)) << SHOW_TIME(c.local);
-        }
-    }
-}
 
 // --- Times set on the files ---------------------------------------------
 

@@ -4,6 +4,7 @@
 // benchmarks, one source file each, can use it too.
 #pragma once
 #include <windows.h>
+#include <cstdio>
 #include <string>
 
 // The Unix path of a Windows path; empty when not under Wine.
@@ -19,4 +20,50 @@ inline std::string UNIX_PATH(const std::string &windowsPath)
     std::string result = unixName;
     HeapFree(GetProcessHeap(), 0, unixName);
     return result;
+}
+
+// Runs a script in the Unix shell, in the given folder (a Windows path), and
+// waits for its end, at most waitMs. The script goes through a file of its
+// own in the temporary folder, so no quoting of a command line is needed
+// and the folder gets nothing but what the script makes. A Unix child's
+// process handle is signalled at once, so the script leaves its exit status
+// in a mark file when done. True when it ran and ended with status 0; false
+// when not under Wine or when it failed or did not end in time.
+inline bool UNIX_SHELL(const std::string &folder, const std::string &script, DWORD waitMs = 10000)
+{
+    static unsigned s_runs = 0;
+    std::string unixFolder = UNIX_PATH(folder);
+    if (unixFolder.empty()) return false;
+    char temp[MAX_PATH] = "";
+    GetTempPathA(sizeof temp, temp);
+    std::string base = std::string(temp) + "zelvan_shell_" + std::to_string(GetCurrentProcessId()) + "_" +
+                       std::to_string(++s_runs);
+    std::string file = base + ".sh", mark = base + ".done";
+    std::string unixMark = UNIX_PATH(mark);
+    FILE *f = fopen(file.c_str(), "wb");
+    if (!f) return false;
+    std::string text = "( cd '" + unixFolder + "' && {\n" + script + "\n} ); echo $? > '" + unixMark + ".part' && mv '" +
+                       unixMark + ".part' '" + unixMark + "'\n";
+    bool written = fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (fclose(f) != 0 || !written) return false;
+    std::string line = "Z:\\bin\\sh \"" + UNIX_PATH(file) + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    bool started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) != 0;
+    if (started) {
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    for (DWORD waited = 0; started && waited < waitMs && GetFileAttributesA(mark.c_str()) == INVALID_FILE_ATTRIBUTES;
+         waited += 10)
+        Sleep(10);
+    int status = -1;
+    if (FILE *m = fopen(mark.c_str(), "rb")) {
+        if (fscanf(m, "%d", &status) != 1) status = -1;
+        fclose(m);
+    }
+    DeleteFileA(mark.c_str());
+    DeleteFileA(file.c_str());
+    return status == 0;
 }
