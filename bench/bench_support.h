@@ -1,5 +1,6 @@
 // What the benchmarks share: a clock, the median of a few runs, a drain of
-// the main window's message queue, and a fresh folder of small files. Header-only: each benchmark is one
+// the main window's message queue, a fresh folder of small files, and a
+// whole file read and written. Header-only: each benchmark is one
 // program of one source file.
 #pragma once
 #include <windows.h>
@@ -57,4 +58,24 @@ inline bool MAKE_BENCH_FILES(const std::vector<std::string> &paths)
         CloseHandle(h);
     }
     return true;
+}
+
+inline std::string READ_ALL(const std::string &path)
+{
+    std::string s;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f) return s;
+    char buf[1 << 16];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    fclose(f);
+    return s;
+}
+
+inline bool WRITE_ALL(const std::string &path, const std::string &bytes)
+{
+    FILE *f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return fclose(f) == 0 && ok;
 }

@@ -16,26 +16,6 @@ namespace {
 
 enum { SLOTS = 50, FILES = 20000, PER_FOLDER = 1000 };
 
-std::string READ_ALL(const std::string &path)
-{
-    std::string s;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f) return s;
-    char buf[1 << 16];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    fclose(f);
-    return s;
-}
-
-bool WRITE_ALL(const std::string &path, const std::string &bytes)
-{
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
-}
-
 // What the modal loop would deliver meanwhile.
 void PRINT_SPREAD(const char *what, std::vector<double> t)
 {

@@ -48,14 +48,6 @@ std::string SETTINGS_TEXT(int keysPerSlot)
     return s;
 }
 
-bool WRITE_ALL(const std::string &path, const std::string &bytes)
-{
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
