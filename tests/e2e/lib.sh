@@ -59,6 +59,19 @@ e2e_environment() {
     wineserver -p </dev/null >/dev/null 2>&1
 }
 
+# A Wine prefix of its own for a test's unprivileged user, made through the
+# test's as_unprivileged (which sets HOME and WINEPREFIX) as
+# scripts/wine-env.sh makes the build's: Wine manages no windows itself
+# (without a window manager every closed window would cost ~2 s), and a
+# persistent server runs with its output detached.
+prepare_unprivileged_prefix() {
+    as_unprivileged wineserver -p </dev/null >/dev/null 2>&1
+    as_unprivileged wine cmd /c exit </dev/null >/dev/null 2>&1
+    as_unprivileged wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
+    as_unprivileged wineserver -w
+    as_unprivileged wineserver -p </dev/null >/dev/null 2>&1
+}
+
 e2e_exit() {
     local rc=$?
     stop_zelvan

@@ -161,11 +161,7 @@ else
     chown -R $UNPRIVILEGED_UID:$UNPRIVILEGED_UID "$UNPRIV_BASE"
     chmod 200 "$dir/zelvan.ini"
     say "preparing a Wine prefix for uid $UNPRIVILEGED_UID in $UNPRIV_BASE"
-    as_unprivileged wineserver -p </dev/null >/dev/null 2>&1
-    as_unprivileged wine cmd /c exit </dev/null >/dev/null 2>&1
-    as_unprivileged wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
-    as_unprivileged wineserver -w
-    as_unprivileged wineserver -p </dev/null >/dev/null 2>&1
+    prepare_unprivileged_prefix
     as_unprivileged test -r "$dir/zelvan.ini" && fail "unreadable: uid $UNPRIVILEGED_UID can still read the mode-200 file"
     unreadable_case "$dir"
     say "unreadable settings file (mode 200, run as uid $UNPRIVILEGED_UID in a folder it may write): the save refused, the file byte for byte"

@@ -172,13 +172,7 @@ prepare_unprivileged() {
     chown -R "$UNPRIVILEGED_USER" "$UNPRIV_BASE"
     GTEST_RUN="$UNPRIV_BASE/$(basename "$GTEST")"
     say "preparing a Wine prefix for $UNPRIVILEGED_USER in $UNPRIV_BASE"
-    as_unprivileged wineserver -p </dev/null >/dev/null 2>&1
-    as_unprivileged wine cmd /c exit </dev/null >/dev/null 2>&1
-    # As in scripts/wine-env.sh: without a window manager every closed window
-    # would cost ~2 s unless Wine manages no windows itself.
-    as_unprivileged wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
-    as_unprivileged wineserver -w
-    as_unprivileged wineserver -p </dev/null >/dev/null 2>&1
+    prepare_unprivileged_prefix
 }
 
 # A file and a folder made read-only by their modes, for a user who is not root.
