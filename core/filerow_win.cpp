@@ -29,8 +29,6 @@ namespace {
 // give the same rows, so a folder that has shrunk since costs only time.
 std::unordered_map<std::string, size_t> g_givenUpFor;
 
-enum { FORMAT_BUFFER = 64 };
-
 uint64_t SIZE_OF(DWORD high, DWORD low) { return (uint64_t)low + ((uint64_t)high << 32); }
 
 PATH_ROW FOUND_ENTRY(const char *name, const WIN32_FIND_DATAA &d)
@@ -234,14 +232,7 @@ std::string FILE_TIME_TEXT(const FILETIME &ft)
     if (g_lastMinute.kept && g_lastMinute.minute == minute) return g_lastMinute.text;
     // The zone's rules for the file's own date, not today's offset: a time
     // stamped in winter keeps its hour when read in summer.
-    SYSTEMTIME utc = {}, local = {};
-    char dateText[FORMAT_BUFFER] = "", timeText[FORMAT_BUFFER] = "";
-    if (FileTimeToSystemTime(&ft, &utc) && UTC_TO_LOCAL(utc, local)) {
-        if (GetDateFormatA(0, DATE_SHORTDATE, &local, NULL, dateText, FORMAT_BUFFER) == 0) dateText[0] = 0;
-        if (GetTimeFormatA(0, TIME_NOSECONDS | TIME_FORCE24HOURFORMAT, &local, NULL, timeText, FORMAT_BUFFER) == 0)
-            timeText[0] = 0;
-    }
-    std::string text = std::string(dateText) + "  " + timeText;
+    std::string text = LOCAL_TIME_TEXT(ft, LOCAL_TEXT_ROW);
     if (g_lastMinute.kept) g_lastMinute.minute = minute, g_lastMinute.text = text;
     return text;
 }

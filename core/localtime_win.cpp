@@ -2,6 +2,7 @@
 #include "localtime_win.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -74,6 +75,26 @@ void FORGET_TIME_ZONE()
 bool UTC_TO_LOCAL(const SYSTEMTIME &utc, SYSTEMTIME &local)
 {
     return SystemTimeToTzSpecificLocalTime(&RULES_OF(utc.wYear), &utc, &local) != 0;
+}
+
+std::string LOCAL_TIME_TEXT(const FILETIME &ft, LOCAL_TEXT_FORM form)
+{
+    enum { FORMAT_BUFFER = 64 };
+    SYSTEMTIME utc = {}, local = {};
+    bool known = FileTimeToSystemTime(&ft, &utc) && UTC_TO_LOCAL(utc, local);
+    char date[FORMAT_BUFFER] = "", time[FORMAT_BUFFER] = "";
+    if (form == LOCAL_TEXT_PLAIN) {
+        if (!known) return "?";
+        snprintf(date, sizeof date, "%04u-%02u-%02u %02u:%02u:%02u", local.wYear, local.wMonth, local.wDay, local.wHour,
+                 local.wMinute, local.wSecond);
+        return date;
+    }
+    DWORD seconds = form == LOCAL_TEXT_ROW ? TIME_NOSECONDS : 0;
+    if (known) {
+        if (!GetDateFormatA(0, DATE_SHORTDATE, &local, nullptr, date, FORMAT_BUFFER)) date[0] = 0;
+        if (!GetTimeFormatA(0, seconds | TIME_FORCE24HOURFORMAT, &local, nullptr, time, FORMAT_BUFFER)) time[0] = 0;
+    }
+    return std::string(date) + (form == LOCAL_TEXT_ROW ? "  " : " ") + time;
 }
 
 bool LOCAL_TO_UTC(const SYSTEMTIME &local, SYSTEMTIME &utc)

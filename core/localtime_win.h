@@ -5,6 +5,7 @@
 // zone. Windows only.
 #pragma once
 #include <windows.h>
+#include <string>
 
 // The next conversion reads the zone again, and its rules unless the zone is
 // the one they were read for: called once per load or stamp.
@@ -16,3 +17,11 @@ bool UTC_TO_LOCAL(const SYSTEMTIME &utc, SYSTEMTIME &local);
 // instant shown as 03:30); a time the clocks show twice when they go back
 // is the first of the two instants (summer time).
 bool LOCAL_TO_UTC(const SYSTEMTIME &local, SYSTEMTIME &utc);
+
+// The one local-time text of a file time, converted by UTC_TO_LOCAL (the
+// rules of the date's own year), in the form its reader needs: the rows'
+// modified text ("short date  HH:MM", two blanks), the boxes' ("short date
+// HH:MM:SS") and the command line's ("2004-03-17 05:20:00", "?" for a time
+// with no local time). Dates and hours take the user's formats, 24-hour.
+enum LOCAL_TEXT_FORM { LOCAL_TEXT_ROW, LOCAL_TEXT_BOX, LOCAL_TEXT_PLAIN };
+std::string LOCAL_TIME_TEXT(const FILETIME &ft, LOCAL_TEXT_FORM form);

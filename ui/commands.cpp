@@ -30,15 +30,7 @@ SYSTEMTIME TO_SYSTEMTIME(const STAMP_TIME &t)
 
 // A file time as local "YYYY-MM-DD HH:MM:SS", converted as the rows'
 // modified text converts it.
-std::string LOCAL_TEXT(const FILETIME &ft)
-{
-    SYSTEMTIME utc = {}, local = {};
-    if (!FileTimeToSystemTime(&ft, &utc) || !UTC_TO_LOCAL(utc, local)) return "?";
-    STAMP_TIME t = {};
-    t.year = local.wYear; t.month = local.wMonth; t.day = local.wDay;
-    t.hour = local.wHour; t.minute = local.wMinute; t.second = local.wSecond;
-    return STAMP_TEXT(t);
-}
+std::string LOCAL_TEXT(const FILETIME &ft) { return LOCAL_TIME_TEXT(ft, LOCAL_TEXT_PLAIN); }
 
 // `why` is in UTF-8: it may quote the arguments.
 int32_t BAD_COMMAND(const std::string &why)

@@ -7,12 +7,13 @@
 #include "stamp.h"
 #include "filelist.h"
 #include "filerow_win.h"
+#include "localtime_win.h"
 #include <map>
 #include <vector>
 
 namespace {
 
-enum { FORMAT_BUFFER = 64, LISTED_AT_MOST = 25 };
+enum { LISTED_AT_MOST = 25 };
 
 std::string RESTORE_FILE() { return RESTORE_FILE_PATH(g_settingsPath); }
 
@@ -20,20 +21,14 @@ int32_t SELECTED_SLOT() { return (int32_t)SendDlgItemMessageA(g_hDlg, IDC_COLLEC
 
 uint64_t FILETIME_TICKS(const FILETIME &t) { return ((uint64_t)t.dwHighDateTime << 32) | t.dwLowDateTime; }
 
-// A file time as the user's short date and 24-hour time with seconds, by
-// the zone's rules for that date (as the rows show times).
+// A file time as the boxes show it: the user's short date and 24-hour time
+// with seconds, by the zone's rules for that date (as the rows show times).
 std::string LOCAL_TEXT(uint64_t ticks)
 {
     FILETIME ft;
     ft.dwLowDateTime = (DWORD)ticks;
     ft.dwHighDateTime = (DWORD)(ticks >> 32);
-    SYSTEMTIME utc = {}, local = {};
-    char date[FORMAT_BUFFER] = "", time[FORMAT_BUFFER] = "";
-    if (FileTimeToSystemTime(&ft, &utc) && SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
-        if (!GetDateFormatA(0, DATE_SHORTDATE, &local, nullptr, date, FORMAT_BUFFER)) date[0] = 0;
-        if (!GetTimeFormatA(0, TIME_FORCE24HOURFORMAT, &local, nullptr, time, FORMAT_BUFFER)) time[0] = 0;
-    }
-    return std::string(date) + " " + time;
+    return LOCAL_TIME_TEXT(ft, LOCAL_TEXT_BOX);
 }
 
 // The rows built again from the disk in their order, as a load builds them,
@@ -59,6 +54,7 @@ void REPORT_UNRESTORED(const std::string &path)
 
 bool ASK_TO_RESTORE(const RESTORE_READ &r)
 {
+    FORGET_TIME_ZONE();
     std::string text = "Restore the times that " + std::to_string(r.point.entries.size()) +
                        " file(s) had before the stamp of " + LOCAL_TEXT(r.point.stamp) + ", made on " +
                        LOCAL_TEXT(r.point.taken) + "?";

@@ -300,6 +300,54 @@ TEST_F(RestoreTest, EachTimeIsComparedAndRestoredOnItsOwn)
     EXPECT_OLD_TIMES(1, true);
 }
 
+// The question names the stamp by the zone's rules of the stamp's own year:
+// in New York, 17 March 2004 05:20 was winter time (summer time began on 4
+// April that year, on 14 March under today's rules, which read it as 06:20).
+// Wine takes the zone from the Unix environment a process starts with, so
+// the window runs in a copy of this program started with TZ set; the copy
+// runs this same test and writes the question it saw to a file.
+const char QUESTION_OUT[] = "ZELVAN_RESTORE_QUESTION_OUT";
+
+TEST_F(RestoreTest, TheQuestionNamesTheStampByTheRulesOfItsYear)
+{
+    char out[MAX_PATH] = "";
+    if (GetEnvironmentVariableA(QUESTION_OUT, out, sizeof out)) {
+        START_WITH_FILES(1);
+        STAMP();
+        g_boxesSeen.clear();
+        ANSWER_BOXES_WITH({IDNO});
+        OPEN_MENU(MENU_KEY, PICK_RESTORE);
+        WRITE_BYTES(std::string(out) + ".part", g_boxesSeen.empty() ? "no box" : g_boxesSeen[0].text);
+        MoveFileA((std::string(out) + ".part").c_str(), out);
+        return;
+    }
+    char self[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    std::string answer = folder + "question.txt";
+    std::string command = std::string("Z:\\usr\\bin\\env TZ=America/New_York ") + QUESTION_OUT + "=\"" + answer +
+                          "\" wine \"" + self + "\" --gtest_filter=RestoreTest.TheQuestionNamesTheStampByTheRulesOfItsYear";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        GTEST_SKIP() << "cannot start a copy of this program in another zone";
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    // A Unix child's handle is signalled at once: wait for the file instead.
+    for (int i = 0; i < 1200 && !FILE_EXISTS(answer); i++) Sleep(50);
+    ASSERT_TRUE(FILE_EXISTS(answer)) << "the copy in New York wrote no question";
+    std::string question = READ_BYTES(answer);
+    auto shown = [](int hour) {
+        SYSTEMTIME t = MAKE_TIME(2004, 3, 17, hour, 20);
+        char d[64] = "", h[64] = "";
+        GetDateFormatA(0, DATE_SHORTDATE, &t, nullptr, d, 64);
+        GetTimeFormatA(0, TIME_FORCE24HOURFORMAT, &t, nullptr, h, 64);
+        return std::string(d) + " " + h;
+    };
+    EXPECT_NE(question.find("before the stamp of " + shown(5) + ","), std::string::npos) << question;
+    EXPECT_EQ(question.find(shown(6)), std::string::npos) << question;
+}
+
 TEST_F(RestoreTest, AnsweringNoRestoresNothing)
 {
     START_WITH_FILES(2);
