@@ -2,9 +2,12 @@
 // a settings file. Checks: splitting and re-joining the arguments with
 // quotes gives the same arguments back; a command line is read as exactly
 // one action, a bad one always with its reason; an accepted /at time is a
-// real date and time that its text form reads back as; a collection is
+// real date and time that its text form reads back as; an accepted
+// @SECONDS is a whole second from 1970 up to the last a file time holds,
+// and never comes with /like; a collection is
 // found only among saved slots, or refused with a reason.
 #include "../core/cmdline.h"
+#include "../core/stampchoice.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -62,6 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         CHECK(PARSE_STAMP_TEXT(STAMP_TEXT(r.at), back) == 1, "an accepted time has a text that reads back");
         CHECK(STAMP_TEXT(back) == STAMP_TEXT(r.at), "the text reads back as the same time");
         CHECK(r.at.year >= 1601 && r.at.hour < 24 && r.at.minute < 60 && r.at.second < 60, "a real time");
+    }
+
+    if (r.hasEpoch) {
+        CHECK(r.epochTicks >= UNIX_EPOCH_TICKS && (r.epochTicks - UNIX_EPOCH_TICKS) % 10000000ull == 0 &&
+                  (r.epochTicks - UNIX_EPOCH_TICKS) / 10000000ull <= LAST_EPOCH_SECOND,
+              "an accepted @SECONDS is a whole second a file time holds");
+        CHECK(!r.hasAt && !r.hasLike, "one stamp form at a time");
     }
 
     INI_FILE ini{};

@@ -3,10 +3,10 @@
 # under Wine: /at @SECONDS gives the same instant on disk in New York and in
 # Berlin, also inside their daylight-saving changes; /like takes a file's or
 # a folder's last-write time to the 100 ns, a relative path from the folder
-# the program was started in; /clamp leaves older and equal files alone and
-# stamps newer and future ones, with /dry-run showing the same choice; bad
-# forms end with exit code 2 and their reason, changing nothing; /check
-# after each, and /restore after a clamped stamp.
+# the program was started in, a name in another script; /clamp leaves older
+# and equal files alone and stamps newer and future ones, with /dry-run
+# showing the same choice; bad forms end with exit code 2 and their reason,
+# changing nothing; /check after each, and /restore after a clamped stamp.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 export TZ=Europe/Berlin
 e2e_init "$@"
@@ -78,6 +78,12 @@ $(both)"
 zrun 0 /check 1 /like folder
 expect_out "All 2 files carry the stamp 1999-12-31 22:59:58.0000009 UTC"
 cd - >/dev/null
+# a reference named in another script (the arguments are read wide)
+printf 'ref\n' >"$DATA/эталон.txt"
+touch -d '2005-05-05 05:05:05.000000500' "$DATA/эталон.txt"
+zrun 0 /stamp 1 /like "$DATA_WIN\\эталон.txt"
+[ "$(both)" = "$(twice "2005-05-05 05:05:05.000000500")" ] || fail "/like эталон.txt: the files hold
+$(both)"
 say "/like gives the reference's time to the 100 ns, from a file or a folder, by a relative path too"
 
 # --- bad forms: exit code 2 with the reason, nothing changed
@@ -105,7 +111,7 @@ ${c#*|}"
     done
 done
 [ "$(both)" = "$before" ] || fail "a bad form changed the files: $(both)"
-zrun 0 /check 1 /like "$(winpath "$DATA/folder")"
+zrun 0 /check 1 /like "$DATA_WIN\\эталон.txt"
 say "each bad form is refused with its reason; the files keep their times"
 
 # --- /clamp: older and equal stay, newer and future get the
