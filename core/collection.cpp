@@ -120,6 +120,9 @@ void READ_SLOT(const INI_FILE &ini, int32_t index, SLOT_RECORD &rec)
         if (path.empty())
             break;
         path = TRIM_BLANKS(path);
+        // A folder may be written with its closing "\" (but a drive's root keeps it).
+        if (path.size() > 1 && path.back() == '\\' && path[path.size() - 2] != ':' && path[path.size() - 2] != '\\')
+            path.pop_back();
         std::string folder, name;
         if (!SPLIT_AT_LAST_BACKSLASH(path, folder, name))
             continue;

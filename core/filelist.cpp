@@ -35,21 +35,37 @@ int APPEND_FILE_ROW(const std::string &row)
     return 1;
 }
 
-std::string MAKE_FILE_ROW(const std::string &name, const std::string &folder, uint64_t size,
-                          const std::string &modified, const std::string &attributes)
+namespace {
+
+std::string JOIN_ROW(const std::string &name, const std::string &folder, const std::string &size,
+                     const std::string &modified, const std::string &attributes)
 {
     std::string row;
-    row.reserve(name.size() + folder.size() + modified.size() + attributes.size() + 24);
+    row.reserve(name.size() + folder.size() + size.size() + modified.size() + attributes.size() + 4);
     row += name;
     row += '\t';
     row += folder;
     row += '\t';
-    row += BLANK_LED_FORM_U(size, 15);
+    row += size;
     row += '\t';
     row += modified;
     row += '\t';
     row += attributes;
     return row;
+}
+
+} // namespace
+
+std::string MAKE_FILE_ROW(const std::string &name, const std::string &folder, uint64_t size,
+                          const std::string &modified, const std::string &attributes)
+{
+    return JOIN_ROW(name, folder, BLANK_LED_FORM_U(size, 15), modified, attributes);
+}
+
+std::string MAKE_FOLDER_ROW(const std::string &name, const std::string &folder, const std::string &modified,
+                            const std::string &attributes)
+{
+    return JOIN_ROW(name, folder, std::string(), modified, attributes);
 }
 
 std::string_view ROW_FIELD(std::string_view row, int n)

@@ -23,6 +23,10 @@ int APPEND_FILE_ROW(const std::string &row);
 // Builds a row text from its parts.
 std::string MAKE_FILE_ROW(const std::string &name, const std::string &folder, uint64_t size,
                           const std::string &modified, const std::string &attributes);
+// A folder's row: the same fields, the size left empty (a folder has none of
+// its own; it sorts before every file by size and adds 0 to the total).
+std::string MAKE_FOLDER_ROW(const std::string &name, const std::string &folder, const std::string &modified,
+                            const std::string &attributes);
 // Field n (FIELD_NAME..FIELD_ATTRIBUTES) of a row; a field that does not exist is empty.
 std::string_view ROW_FIELD(std::string_view row, int n);
 // The folder followed by the name: the file's full path.

@@ -241,6 +241,8 @@ void FORGET_GIVEN_UP_FOLDERS() { g_givenUpFor.clear(); }
 
 std::string ROW_TEXT(const std::string &folder, const PATH_ROW &row)
 {
+    if (row.attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return MAKE_FOLDER_ROW(row.name, folder, FILE_TIME_TEXT(row.written), ATTRIBUTE_TEXT(row.attributes));
     return MAKE_FILE_ROW(row.name, folder, row.size, FILE_TIME_TEXT(row.written), ATTRIBUTE_TEXT(row.attributes));
 }
 

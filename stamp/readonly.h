@@ -11,6 +11,11 @@ struct READ_ONLY_MARK {
     bool notBack;       // the open failed and the mark could not be put back
 };
 
+// The exclusive open of a file or folder: shared with nobody, for reading
+// and writing unless `access` says otherwise. A folder opens only with
+// FILE_FLAG_BACKUP_SEMANTICS (its own times; its contents stay untouched),
+// which is asked for only where the plain open fails on a folder.
+HANDLE OPEN_EXCLUSIVE(const std::string &path, DWORD access = GENERIC_READ | GENERIC_WRITE);
 // The exclusive open; with `force`, a read-only file's mark comes off first.
 // INVALID_HANDLE_VALUE when it cannot be opened; the mark is then put back
 // at once (`notBack` says when that failed).

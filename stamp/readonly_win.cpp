@@ -6,12 +6,6 @@ namespace {
 
 const DWORD KEPT_ATTRIBUTES = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
-HANDLE OPEN_EXCLUSIVE(const std::string &path)
-{
-    return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
-}
-
 bool PUT_MARK_BACK(const std::string &path, const READ_ONLY_MARK &mark)
 {
     if (!mark.attributes) return true;
@@ -25,6 +19,18 @@ bool PUT_MARK_BACK(const std::string &path, const READ_ONLY_MARK &mark)
 }
 
 } // namespace
+
+HANDLE OPEN_EXCLUSIVE(const std::string &path, DWORD access)
+{
+    HANDLE file = CreateFileA(path.c_str(), access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return file;
+    DWORD error = GetLastError(), attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        SetLastError(error);
+        return INVALID_HANDLE_VALUE;
+    }
+    return CreateFileA(path.c_str(), access, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
 
 HANDLE OPEN_FOR_TIMES(const std::string &path, bool force, READ_ONLY_MARK &mark)
 {

@@ -3,6 +3,7 @@
 // exclusive open and SetFileTime as stamping.
 #include "restore.h"
 #include "ini.h"
+#include "readonly.h"
 #include <cstring>
 #include <map>
 
@@ -78,8 +79,7 @@ RESTORE_OUTCOME RESTORE_ONE(const RESTORE_ENTRY &e, const RESTORE_POINT &p, FAT_
         RESTORE_OUTCOME seen = DECIDE(SINCE(p, e, data.ftCreationTime, data.ftLastWriteTime, fatFolders));
         if (seen != RESTORE_DONE) return seen;
     }
-    HANDLE file = CreateFileA(e.path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = OPEN_EXCLUSIVE(e.path);
     if (file == INVALID_HANDLE_VALUE) return RESTORE_REFUSED;
     FILETIME creation = {}, write = {};
     RESTORE_OUTCOME outcome = RESTORE_REFUSED;

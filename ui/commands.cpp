@@ -8,6 +8,7 @@
 #include "filerow_win.h"
 #include "localtime_win.h"
 #include "numtext.h"
+#include "readonly.h"
 #include "restore.h"
 #include "stamp.h"
 #include "stampchoice.h"
@@ -120,7 +121,7 @@ SYSTEMTIME RUN_STAMP_TIME(const CLI_COLLECTION &c)
 bool OPENS_FOR_STAMPING(const std::string &path, bool readOnlyForced)
 {
     DWORD access = readOnlyForced ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-    HANDLE file = CreateFileA(path.c_str(), access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = OPEN_EXCLUSIVE(path, access);
     if (file == INVALID_HANDLE_VALUE) return false;
     CloseHandle(file);
     return true;

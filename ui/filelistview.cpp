@@ -151,7 +151,8 @@ void FILE_CELL_TEXT(NMLVDISPINFOA *info)
         g_cellText[0] = 0;
     } else {
         PUT_CELL_TEXT(ROW_FIELD(g_fileRows[(size_t)r], field));
-        if (field == FIELD_SIZE) PUT_CELL_TEXT(SIZE_CELL_FORM_U(TEXT_TO_SIZE(g_cellText)));
+        // A folder's row has no size: its cell stays empty.
+        if (field == FIELD_SIZE && g_cellText[0]) PUT_CELL_TEXT(SIZE_CELL_FORM_U(TEXT_TO_SIZE(g_cellText)));
     }
     info->item.pszText = g_cellText;
 }

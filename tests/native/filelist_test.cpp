@@ -38,6 +38,8 @@ TEST(FileRow, GoldenText)
     EXPECT_EQ(ROW("big", "D:\\", 4294967296ull), "big\tD:\\\t 4294967296\t\t");
     // From 10^15 bytes the size takes the exponent form of 15 significant digits.
     EXPECT_EQ(ROW_FIELD(ROW("huge", "D:\\", 1234567890123456ull), 3), " 1.23456789012346E+15");
+    // A folder has no size of its own: the field is empty.
+    EXPECT_EQ(MAKE_FOLDER_ROW("bin", "C:\\Work\\", "x", "A"), "bin\tC:\\Work\\\t\tx\tA");
 }
 
 TEST(FileRow, Fields)
@@ -180,6 +182,11 @@ TEST(FileListSort, SizesDescendingThenAscending)
     EXPECT_EQ(FIELDS_OF_ROWS(3), (std::vector<std::string>{ " 2", " 10", " 300" }));
     // Rows move with their keys.
     EXPECT_EQ(FIELDS_OF_ROWS(1), (std::vector<std::string>{ "two", "ten", "three hundred" }));
+    // A folder's empty size comes before every size, and adds nothing to the total.
+    FILL({ ROW("ten", "C:\\", 10), MAKE_FOLDER_ROW("bin", "C:\\", "", ""), ROW("zero", "C:\\", 0) });
+    SORT_ROWS(3, false);
+    EXPECT_EQ(FIELDS_OF_ROWS(1), (std::vector<std::string>{ "bin", "zero", "ten" }));
+    EXPECT_EQ(TOTAL_SIZE(), 10);
 }
 
 TEST(FileListSort, SizesFromTenDigitsUpSortAsText)

@@ -221,8 +221,9 @@ const DAMAGED CASES[] = {
     // One pair of quotes around a value is dropped; a blank value is empty.
     {"quoted_and_empty_values.ini", nullptr, {{0, "quoted name", 1}, {1, "single", 0}, {2, "\"unmatched", 0}, {3, "Collection 4", 0},
                                               {4, "\"", 0}, {5, "\"mixed'", 0}, {6, "Collection 7", 1}, {7, "Collection 8", 0}}},
-    // F01, "F 1", F-1 and F0 are other keys; F1 with a blank before "=" is F1.
-    {"file_key_forms.ini", nullptr, {{0, "Collection 1", 3}}},
+    // F01, "F 1", F-1 and F0 are other keys; F1 with a blank before "=" is F1;
+    // F4, the folder itself with its closing "\", is a row of its own.
+    {"file_key_forms.ini", nullptr, {{0, "Collection 1", 4}}},
     {"binary_garbage_around_a_section", GARBAGE_AROUND_A_SECTION, {{1, "survivor", 1}}},
     {"shuffled_pieces", SHUFFLED_PIECES, {}},
     {"ten_mb_line", TEN_MB_LINE, {{0, "one", 0}, {1, std::string(259, 'x'), 1}, {2, "three", 0}}},

@@ -90,7 +90,7 @@ TEST_F(FileRowTest, FolderGivesARowOfItsOwn)
     ADD_FILE_ROW(dir, "sub");
     ASSERT_EQ(g_fileCount, 1);
     EXPECT_EQ(FIELD(0, 1), "sub");
-    EXPECT_EQ(FIELD(0, 3), " 0");
+    EXPECT_EQ(FIELD(0, 3), "");   // a folder has no size of its own
     EXPECT_EQ(FIELD(0, 5).find_first_not_of("RHSAT"), std::string::npos) << FIELD(0, 5);
 }
 

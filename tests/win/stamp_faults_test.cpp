@@ -163,21 +163,22 @@ TEST_F(StampFaults, EachFailureGivesOneMessageInListOrderAndNothingElseChanges)
 
     START_MAIN_WINDOW(folder);
     SELECT_SLOT(0);
-    // Rows: a folder gives one; "sub\" (an empty name) and the paths of 260
-    // and 300 characters, read back cut to 259, give none.
+    // Rows: a folder gives one, with or without its closing "\"; the paths
+    // of 260 and 300 characters, read back cut to 259, give none.
     std::vector<std::string> rowPaths;
     for (int i = 0; i < g_fileCount; i++) rowPaths.push_back(ROW_PATH(g_fileRows[(size_t)i]));
-    ASSERT_EQ(rowPaths, (std::vector<std::string>{ok1, held, gone, sub, long259, ok2, ok1}));
+    ASSERT_EQ(rowPaths, (std::vector<std::string>{ok1, held, gone, sub, sub, long259, ok2, ok1}));
 
     HELD_FILE holder = HOLD_IN_CHILD(held);
     ASSERT_TRUE(DeleteFileA(gone.c_str()));
     g_setFileTimeCalls.clear();
-    STAMP_RUN({IDYES, IDOK, IDOK});
+    STAMP_RUN({IDYES, IDOK});
     RELEASE(holder);
 
-    // The file held open and the folder are reported, in list order; the
-    // deleted file is skipped silently; the 259-character path is stamped.
-    EXPECT_EQ(BOXES_SEEN(), (std::vector<std::string>{BOX(MESSAGE_TITLE, CONFIRM), FAILURE_BOX(held), FAILURE_BOX(sub)}));
+    // The file held open is reported; the deleted file is skipped silently;
+    // the folder (its own times, not its contents) and the 259-character
+    // path are stamped.
+    EXPECT_EQ(BOXES_SEEN(), (std::vector<std::string>{BOX(MESSAGE_TITLE, CONFIRM), FAILURE_BOX(held)}));
     for (const SEEN_BOX &m : g_boxesSeen) EXPECT_EQ(m.owner, g_hDlg) << m.text;
 
     TREE after = SNAPSHOT(folder, false);
@@ -197,14 +198,17 @@ TEST_F(StampFaults, EachFailureGivesOneMessageInListOrderAndNothingElseChanges)
         const ENTRY &was = b.second, &is = a->second;
         EXPECT_EQ(is.attributes, was.attributes);
         EXPECT_EQ(is.size, was.size);
-        bool stamped = b.first == "ok1.txt" || b.first == "ok2.txt" || b.first == long259.substr(folder.size());
+        bool stamped = b.first == "ok1.txt" || b.first == "ok2.txt" || b.first == "sub" ||
+                       b.first == long259.substr(folder.size());
         // A folder's last access moves whenever it is listed, the settings
         // file's whenever it is read (its bytes are compared below).
         bool accessMoves = (was.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || b.first == "zelvan.ini";
         if (stamped) {
             EXPECT_EQ(TICKS(is.write), TICKS(stamp)) << SHOW_ENTRY_TIMES(is);
             EXPECT_EQ(SHOW_TIME(LOCAL_OF(is.write)), SHOW_TIME(STAMP));
-            EXPECT_EQ(TICKS(is.access), TICKS(was.access)) << SHOW_ENTRY_TIMES(is);
+            if (!accessMoves) {
+                EXPECT_EQ(TICKS(is.access), TICKS(was.access)) << SHOW_ENTRY_TIMES(is);
+            }
             if (creationKept) {
                 EXPECT_EQ(TICKS(is.creation), TICKS(stamp)) << SHOW_ENTRY_TIMES(is);
             }
@@ -217,10 +221,11 @@ TEST_F(StampFaults, EachFailureGivesOneMessageInListOrderAndNothingElseChanges)
         }
     }
     // The creation time asked for, on any file system: one SetFileTime call
-    // for each stamped row (ok1 twice, the 259-character path, ok2), each
-    // with the stamp as creation and last-write time and no access time.
+    // for each stamped row (ok1 twice, the folder twice, the 259-character
+    // path, ok2), each with the stamp as creation and last-write time and no
+    // access time.
     if (watched) {
-        EXPECT_EQ(g_setFileTimeCalls.size(), 4u);
+        EXPECT_EQ(g_setFileTimeCalls.size(), 6u);
         for (const SET_FILE_TIME_CALL &call : g_setFileTimeCalls) {
             EXPECT_TRUE(call.creationGiven && TICKS(call.creation) == TICKS(stamp)) << SHOW_TIME(call.creation);
             EXPECT_TRUE(call.writeGiven && TICKS(call.write) == TICKS(stamp)) << SHOW_TIME(call.write);
@@ -240,10 +245,11 @@ TEST_F(StampFaults, EachFailureGivesOneMessageInListOrderAndNothingElseChanges)
     // The reload: the deleted file is gone from the list, the rest are there.
     rowPaths.clear();
     for (int i = 0; i < g_fileCount; i++) rowPaths.push_back(ROW_PATH(g_fileRows[(size_t)i]));
-    EXPECT_EQ(rowPaths, (std::vector<std::string>{ok1, held, sub, long259, ok2, ok1}));
+    EXPECT_EQ(rowPaths, (std::vector<std::string>{ok1, held, sub, sub, long259, ok2, ok1}));
     EXPECT_EQ(std::string(ROW_FIELD(g_fileRows[0], 4)), FILE_TIME_TEXT(stamp));
     EXPECT_EQ(std::string(ROW_FIELD(g_fileRows[1], 4)), FILE_TIME_TEXT(OLD.write));
-    EXPECT_EQ(std::string(ROW_FIELD(g_fileRows[3], 4)), FILE_TIME_TEXT(stamp));
+    EXPECT_EQ(std::string(ROW_FIELD(g_fileRows[2], 4)), FILE_TIME_TEXT(stamp));
+    EXPECT_EQ(std::string(ROW_FIELD(g_fileRows[4], 4)), FILE_TIME_TEXT(stamp));
     if (!watched && !creationKept)
         GTEST_SKIP() << "the creation time was not checked: SetFileTime cannot be watched here and this file "
                         "system does not keep a creation time";
