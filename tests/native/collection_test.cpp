@@ -278,18 +278,22 @@ TEST(Collection, FileValues)
     INI_FILE ini = PARSED("[Collection 1]\r\n"
                           "F1=C:\\Work\\app.exe\r\n"
                           "F2=noslash.txt\r\n"          // skipped
-                          "F3=C:\\Work\\\r\n"            // folder with an empty name
+                          "F3=C:\\Work\\\r\n"            // the folder itself, with its closing backslash
                           "F4=  C:\\Work\\b c.txt  \r\n"  // blanks around the value
                           "F5=C:\\Work\\app.exe\r\n"     // the same path again
                           "F6=\\\\server\\share\\d.txt\r\n"
                           "F7=C:\\Work\\*.txt\r\n");
     SLOT_RECORD rec;
     READ_SLOT(ini, 0, rec);
-    EXPECT_EQ(rec.folders, (std::vector<std::string>{ "C:\\Work\\", "C:\\Work\\", "C:\\Work\\",
+    EXPECT_EQ(rec.folders, (std::vector<std::string>{ "C:\\Work\\", "C:\\", "C:\\Work\\",
                                                       "C:\\Work\\", "\\\\server\\share\\",
                                                       "C:\\Work\\" }));
-    EXPECT_EQ(rec.names, (std::vector<std::string>{ "app.exe", "", "b c.txt", "app.exe", "d.txt",
+    EXPECT_EQ(rec.names, (std::vector<std::string>{ "app.exe", "Work", "b c.txt", "app.exe", "d.txt",
                                                     "*.txt" }));
+    // A drive's root keeps its backslash (and names nothing a row can show).
+    READ_SLOT(PARSED("[Collection 1]\r\nF1=C:\\\r\nF2=\\\\\r\n"), 0, rec);
+    EXPECT_EQ(rec.folders, (std::vector<std::string>{ "C:\\", "\\\\" }));
+    EXPECT_EQ(rec.names, (std::vector<std::string>{ "", "" }));
 }
 
 TEST(Collection, OnlyTheSlotsOwnSectionIsRead)
