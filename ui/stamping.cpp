@@ -173,15 +173,10 @@ void STAMP_COLLECTION()
 
 int32_t STAMP_FILE(const std::string &path, int32_t setCreated)
 {
-    FILETIME stamp = {};
-    bool converted = LOCAL_STAMP_TO_FILETIME(PICKER_STAMP(), stamp) != 0;
-    switch (STAMP_ONE_FILE(path, converted ? &stamp : nullptr, setCreated)) {
-    case STAMP_SET:
-    case STAMP_SET_OTHER: return 1;
-    case STAMP_MISSING:
-    case STAMP_KEPT:      return 0;   // (kept only by a clamped stamp)
-    case STAMP_REFUSED:   break;
-    }
-    REPORT_UNSTAMPED(path);
-    return 0;
+    // The run a whole stamp makes, for one file.
+    STAMP_CALLBACKS callbacks;
+    callbacks.refused = [](size_t, const std::string &refused, SYSTEMTIME &) { REPORT_UNSTAMPED(refused); };
+    STAMP_TOTALS totals = STAMP_FILES({path}, PICKER_STAMP(), setCreated, callbacks);
+    if (totals.unsettable) MessageBoxA(g_hDlg, UNSETTABLE_STAMP_TEXT, MESSAGE_TITLE, MB_OK | MB_ICONEXCLAMATION);
+    return totals.set + totals.setOther > 0 ? 1 : 0;
 }

@@ -157,8 +157,9 @@ std::string HELP_TEXT();
 void STAMP_COLLECTION();
 // The pickers' date with the time picker's hour, minute and second.
 SYSTEMTIME PICKER_STAMP();
-// One file stamped with the pickers' date and time, reported in a box when
-// it cannot be changed; nonzero when its times were set.
+// One file stamped by the engine's run with the pickers' date and time,
+// reported in a box when it cannot be changed; nonzero when its times were
+// set.
 int32_t STAMP_FILE(const std::string &path, int32_t setCreated);
 // While a stamp runs: sets the wait cursor and returns 1 (WM_SETCURSOR).
 int32_t STAMP_CURSOR();

@@ -121,6 +121,41 @@ TEST_F(StampEngine, EmptyListStillHasItsStepBeforeAndItsEnd)
     EXPECT_TRUE(totals.started);
 }
 
+// A path that fails the existence test is skipped without a word; one that
+// passes it but cannot be opened is refused.
+TEST_F(StampEngine, PathsThatFailTheExistenceTestOrTheOpen)
+{
+    std::string file = MAKE_STAMPED_FILE(folder, "a.txt", OLD);
+    std::string longFile = MAKE_STAMPED_FILE(folder, std::string(255 - folder.size(), 'n'), OLD);
+    ASSERT_EQ(longFile.size(), 255u);
+    std::string folderPath = folder.substr(0, folder.size() - 1);
+    struct Case { const char *what; std::string path; STAMP_OUTCOME outcome; };
+    const Case CASES[] = {
+        {"an existing file", file, STAMP_SET},
+        {"blanks after it", file + "  ", STAMP_SET},
+        {"blanks before it: found, but not opened", "  " + file, STAMP_REFUSED},
+        {"a missing file", folder + "missing.txt", STAMP_MISSING},
+        {"a wildcard that matches", folder + "*.txt", STAMP_MISSING},
+        {"a single-character wildcard", folder + "?.txt", STAMP_MISSING},
+        {"empty", "", STAMP_REFUSED},
+        {"blanks only", "   ", STAMP_REFUSED},
+        {"a folder: its own times", folderPath, STAMP_SET},
+        {"a file of that name with more after it", longFile + "xy", STAMP_MISSING},
+        {"too long for any file", folder + std::string(290, 'q'), STAMP_MISSING},
+    };
+    for (const Case &c : CASES) {
+        SCOPED_TRACE(c.what);
+        RECORDER r;
+        STAMP_TOTALS totals = STAMP_FILES({c.path}, STAMP, 1, r.callbacks);
+        EXPECT_EQ(totals.set, c.outcome == STAMP_SET ? 1u : 0u);
+        EXPECT_EQ(totals.missing, c.outcome == STAMP_MISSING ? 1u : 0u);
+        EXPECT_EQ(totals.refused, c.outcome == STAMP_REFUSED ? 1u : 0u);
+        EXPECT_EQ(r.events.size(), c.outcome == STAMP_REFUSED ? 3u : 2u);   // before, refused, done
+    }
+    EXPECT_EQ(TICKS(READ_TIMES(file).write), TICKS(STAMP_OF(STAMP)));
+    EXPECT_EQ(TICKS(READ_TIMES(longFile).write), TICKS(OLD.write));
+}
+
 // Dates the file system here may not hold. ext4 keeps seconds from 1901-12-13
 // 20:45:52 to 2446-05-10 22:38:55 UTC and clamps the rest to those ends;
 // NTFS holds all of them. A time that is held reads back exactly; one that is

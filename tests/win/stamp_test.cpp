@@ -517,44 +517,4 @@ TEST_F(StampTest, RefusedReloadKeepsTheEditsAndShowsTheNewTimes)
     for (int row = 0; row < 2; row++) EXPECT_EQ(FIELD(row, 4), ROW_TEXT(edited)) << row;
 }
 
-// --- One file -------------------------------------------------------------
-
-TEST_F(StampTest, PathsThatFailTheExistenceTestOrTheOpen)
-{
-    START_MAIN_WINDOW(folder, SLOT_SETTINGS({}).c_str());
-    SET_STAMP_QUIETLY(STORED_STAMP, STORED_STAMP);
-    std::string file = MAKE_STAMPED_FILE(folder, "a.txt", OLD);
-    std::string longFile = MAKE_STAMPED_FILE(folder, std::string(255 - folder.size(), 'n'), OLD);
-    ASSERT_EQ(longFile.size(), 255u);
-    std::string folderPath = folder.substr(0, folder.size() - 1);
-
-    struct Case { const char *what; std::string path; bool stamped, reported; };
-    const Case CASES[] = {
-        {"an existing file", file, true, false},
-        {"blanks after it", file + "  ", true, false},
-        {"blanks before it: found, but not opened", "  " + file, false, true},
-        {"a missing file", folder + "missing.txt", false, false},
-        {"a wildcard that matches", folder + "*.txt", false, false},
-        {"a single-character wildcard", folder + "?.txt", false, false},
-        {"empty", "", false, true},
-        {"blanks only", "   ", false, true},
-        {"a folder", folderPath, false, true},
-        {"a file of that name with more after it", longFile + "xy", false, false},
-        {"too long for any file", folder + std::string(290, 'q'), false, false},
-    };
-    for (const Case &c : CASES) {
-        SCOPED_TRACE(c.what);
-        g_boxesSeen.clear();
-        if (c.reported) ANSWER_BOXES_WITH({IDOK});
-        int32_t result = STAMP_FILE(c.path, BST_CHECKED);
-        PUMP();
-        EXPECT_EQ(result != 0, c.stamped);
-        std::vector<std::string> expected;
-        if (c.reported) expected.push_back(FAILURE_BOX(c.path));
-        EXPECT_EQ(BOXES_SEEN(), expected);
-    }
-    EXPECT_WRITE_TIME(file, STORED_STAMP);
-    EXPECT_UNTOUCHED(longFile);
-}
-
 } // namespace
