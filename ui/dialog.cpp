@@ -109,22 +109,6 @@ LAYOUT_RECORD *LAYOUT_OF(HWND dlg)
     return nullptr;
 }
 
-// The dialog base units of a font, as the dialog manager takes them: the
-// average width of the 52 letters, rounded, and the font's height.
-void FONT_UNITS(HFONT font, int &baseX, int &baseY)
-{
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font);
-    TEXTMETRICA tm = {};
-    SIZE letters = {};
-    GetTextMetricsA(dc, &tm);
-    GetTextExtentPoint32A(dc, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ", 52, &letters);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    baseX = (letters.cx / 26 + 1) / 2;
-    baseY = tm.tmHeight;
-}
-
 // The dialog's font made for the new DPI, every control it placed moved to
 // its dialog-unit rectangle in that font (controls with a font of their own
 // keep it), and the dialog's client area made its dialog-unit size again, at
@@ -141,7 +125,7 @@ void RESCALE_DIALOG(HWND dlg, UINT dpi, const RECT *suggested)
     if (!font) return;
     HFONT owned = layout->font;
     layout->font = font;
-    FONT_UNITS(font, layout->baseX, layout->baseY);
+    FONT_DIALOG_UNITS(font, layout->baseX, layout->baseY);
     for (const PLACE_RECORD &p : g_places) {
         if (p.dlg != dlg) continue;
         // The font first: a list box fits its height to whole lines of it.
@@ -231,6 +215,20 @@ RECT DIALOG_RECT(HWND dlg, int x, int y, int width, int height)
         MapDialogRect(dlg, &r);
     }
     return r;
+}
+
+void FONT_DIALOG_UNITS(HFONT font, int &baseX, int &baseY)
+{
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA tm = {};
+    SIZE letters = {};
+    GetTextMetricsA(dc, &tm);
+    GetTextExtentPoint32A(dc, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ", 52, &letters);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    baseX = (letters.cx / 26 + 1) / 2;
+    baseY = tm.tmHeight;
 }
 
 HFONT DIALOG_FONT(HWND dlg)

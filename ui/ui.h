@@ -49,6 +49,9 @@ void SET_CONTROL_COLORS(HWND dlg, int id, COLORREF text, COLORREF back);
 // its DPI, after a change of DPI).
 RECT DIALOG_RECT(HWND dlg, int x, int y, int width, int height);
 HFONT DIALOG_FONT(HWND dlg);
+// The dialog base units of a font as the dialog manager takes them: the
+// average width of the 52 letters, rounded, and the font's height.
+void FONT_DIALOG_UNITS(HFONT font, int &baseX, int &baseY);
 
 /* dpi.cpp: sizes for the DPI a window is shown at */
 // The window's DPI (per monitor where Windows tells it, else the screen's).

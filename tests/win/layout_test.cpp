@@ -235,26 +235,10 @@ TEST_F(Layout, RegisteringATooltipAgainReplacesTheOldOne)
 
 // --- DPI -----------------------------------------------------------------
 
-// The dialog base units of a font as the dialog manager takes them: the
-// average width of the 52 letters, rounded, and the font's height.
-void UNITS_OF(HFONT font, int &baseX, int &baseY)
-{
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font);
-    TEXTMETRICA tm = {};
-    SIZE letters = {};
-    GetTextMetricsA(dc, &tm);
-    GetTextExtentPoint32A(dc, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ", 52, &letters);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    baseX = (letters.cx / 26 + 1) / 2;
-    baseY = tm.tmHeight;
-}
-
 RECT UNITS_IN(HFONT font, int x, int y, int cx, int cy)
 {
     int bx, by;
-    UNITS_OF(font, bx, by);
+    FONT_DIALOG_UNITS(font, bx, by);
     return {MulDiv(x, bx, 4), MulDiv(y, by, 8), MulDiv(x + cx, bx, 4), MulDiv(y + cy, by, 8)};
 }
 
@@ -350,6 +334,7 @@ TEST_F(Layout, TheWindowIsLaidOutForItsDpi)
     }
     HFONT font = (HFONT)SendMessageA(g_hDlg, WM_GETFONT, 0, 0);
     EXPECT_EQ(FONT_HEIGHT(font), -MulDiv(8, (int)dpi, 72));
+    // The units the builder takes after a change of DPI are the platform's own.
     RECT units = UNITS_IN(font, 0, 0, 4, 8), platform = UNITS_TO_PIXELS(0, 0, 4, 8);
     EXPECT_EQ(units.right, platform.right);
     EXPECT_EQ(units.bottom, platform.bottom);
