@@ -44,8 +44,10 @@ if(MINGW)
     foreach(dll shell32 comdlg32)
         set(lib ${CMAKE_BINARY_DIR}/delayload/lib${dll}_delayed.a)
         add_custom_command(OUTPUT ${lib}
-            COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/delayload
-            COMMAND ${ZELVAN_DLLTOOL} --input-def ${CMAKE_SOURCE_DIR}/cmake/delayload/${dll}.def --output-delaylib ${lib}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/delayload/tmp
+            # dlltool leaves empty temporary files behind: they stay in the build folder.
+            COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${CMAKE_BINARY_DIR}/delayload/tmp
+                    ${ZELVAN_DLLTOOL} --input-def ${CMAKE_SOURCE_DIR}/cmake/delayload/${dll}.def --output-delaylib ${lib}
             DEPENDS ${CMAKE_SOURCE_DIR}/cmake/delayload/${dll}.def VERBATIM)
         add_custom_target(${dll}_delayed DEPENDS ${lib})
         add_library(zelvan_${dll}_delayed STATIC IMPORTED)

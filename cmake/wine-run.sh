@@ -6,7 +6,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 : "${ZELVAN_BUILD:=$here/build/win}"
 export WINEPREFIX="${WINEPREFIX:-$ZELVAN_BUILD/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# No Mono or Gecko install dialogs, and no menu entries under the home folder.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
 . "$here/scripts/locale.sh"; utf8_locale
 # Tests pin the time zone unless the caller chose one.
 export TZ="${TZ:-Europe/Berlin}"

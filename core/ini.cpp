@@ -279,7 +279,7 @@ static size_t KEY_FIND(const INI_FILE &ini, const INI_KEY_INDEX &k, string_view 
 {
     if (k.slot.empty()) return INI_NONE;
     uint32_t line = k.slot[KEY_SLOT(ini, k, upper)];
-    return line == INI_NO_LINE ? INI_NONE : line;
+    return line == INI_NO_LINE ? (size_t)INI_NONE : line;
 }
 
 // Adds the key's first line; returns the line already there, or INI_NONE.

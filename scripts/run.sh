@@ -11,11 +11,27 @@
 #     started have stopped (and stops them if they linger).
 # With no display it runs the program on a virtual one (Xvfb), says so,
 # saves a screenshot of the window to build/win/screenshot.png and closes it.
+# With arguments (`run.sh /list`, `run.sh /stamp 3`) it runs the program's
+# command line instead: no window and no display, nothing on standard output
+# or error but the program's own lines (they end in CR LF), and the
+# program's exit code; 125 when the program could not be set up or built.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/setup.sh" run
-bash "$root/scripts/build.sh" run
 build="$root/build/win"
+if [ $# -gt 0 ]; then
+    # The set-up and the build speak only when they fail.
+    mkdir -p "$root/build"
+    log="$root/build/run-setup.log"
+    if ! { bash "$root/scripts/setup.sh" run && bash "$root/scripts/build.sh" run; } >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "run.sh: the program could not be set up or built (see above)" >&2
+        exit 125
+    fi
+    rm -f "$log"
+else
+    bash "$root/scripts/setup.sh" run
+    bash "$root/scripts/build.sh" run
+fi
 . "$root/scripts/wine-prefix.sh"
 . "$root/scripts/window-picture.sh"
 . "$root/scripts/display.sh"
@@ -24,21 +40,32 @@ build="$root/build/win"
 app=${ZELVAN_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/zelvan}
 mkdir -p "$app"
 cmp -s "$build/zelvan.exe" "$app/zelvan.exe" || cp "$build/zelvan.exe" "$app/zelvan.exe"
-echo "Program folder: $app (zelvan.exe and its settings file zelvan.ini)"
+[ $# -gt 0 ] || echo "Program folder: $app (zelvan.exe and its settings file zelvan.ini)"
 
 # No Mono or Gecko install dialogs, no menu entries for the desktop.
 export WINEPREFIX=${ZELVAN_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/zelvan-wine}
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # Names outside ASCII need a UTF-8 locale that is installed.
 utf8_locale
-[ -d "$WINEPREFIX" ] || echo "Creating the Wine prefix $WINEPREFIX (once, about 10 s)"
+[ -d "$WINEPREFIX" ] || echo "Creating the Wine prefix $WINEPREFIX (once, about 10 s)" >&2
 new_prefix
 
 # Wine's server lingers a few seconds after its last program and takes the
 # services with it; it is stopped outright if it is still there after 20 s.
 stop_wine() {
     timeout 20 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null || true
+    remove_server_dir
 }
+
+if [ $# -gt 0 ]; then
+    # Wine's services start with the first process of a server and keep its
+    # standard handles: started first with theirs detached, they do not hold
+    # a pipe that reads the program's output open after the program ends.
+    server_running || wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+    status=0
+    env -u DISPLAY -u WAYLAND_DISPLAY wine "$app/zelvan.exe" "$@" || status=$?
+    exit $status
+fi
 
 if display_answers "${DISPLAY:-}"; then
     status=0

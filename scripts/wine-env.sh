@@ -15,7 +15,7 @@ set -u
 cmd=${1:-}; [ $# -ge 2 ] || { echo "usage: $0 start|stop BUILD_DIR" >&2; exit 2; }
 build=$(mkdir -p "$2" && cd "$2" && pwd)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 . "$here/locale.sh"; utf8_locale
 . "$here/wine-prefix.sh"
 . "$here/display.sh"
@@ -61,6 +61,8 @@ stop)
         echo "wine-env: $build is still in use (process $others); left running"; exit 0
     fi
     wineserver -k >/dev/null 2>&1
+    for _ in $(seq 50); do server_running || break; sleep 0.1; done
+    remove_server_dir
     rm -f "$build/desktop.pid"
     stop_own_xvfb "$build"
     ;;

@@ -29,9 +29,19 @@ new_prefix() {
     prefix_fonts
 }
 
-# The folder of the Wine server of $WINEPREFIX (Wine names it after the
-# prefix's device and inode numbers), and whether a server runs there.
-server_dir() { printf '/tmp/.wine-%s/server-%x-%x' "$(id -u)" "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")"; }
+# The folder of the Wine server of $WINEPREFIX: Wine names it after the
+# prefix's device and inode numbers, inside /tmp/.wine-<uid> (Wine's own
+# builds) or inside a folder /tmp/wine-XXXXXX (Debian's, which names that
+# folder in the prefix's file "wineserver"; /tmp is $TMPDIR when set).
+server_dir() {
+    local ids
+    ids=$(printf 'server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
+    if [ -f "$WINEPREFIX/wineserver" ]; then
+        printf '%s/%s/%s' "${TMPDIR:-/tmp}" "$(cat "$WINEPREFIX/wineserver")" "$ids"
+    else
+        printf '/tmp/.wine-%s/%s' "$(id -u)" "$ids"
+    fi
+}
 server_running() {
     local dir p
     [ -d "$WINEPREFIX" ] || return 1
@@ -40,4 +50,17 @@ server_running() {
         [ "$(readlink "/proc/$p/cwd" 2>/dev/null)" = "$dir" ] && return 0
     done
     return 1
+}
+
+# Once the prefix's server has ended: its folder /tmp/wine-XXXXXX (Debian's
+# Wine makes a new one for each server and leaves it behind) is removed.
+remove_server_dir() {
+    local name dir
+    [ -f "$WINEPREFIX/wineserver" ] || return 0
+    server_running && return 0
+    name=$(cat "$WINEPREFIX/wineserver")
+    case $name in wine-??????) ;; *) return 0 ;; esac
+    dir="${TMPDIR:-/tmp}/$name"
+    [ -d "$dir" ] && [ -O "$dir" ] && rm -rf "$dir"
+    return 0
 }

@@ -26,7 +26,7 @@ if [ "$(id -u)" = 0 ]; then
     home=$(mktemp -d /tmp/zelvan-cli-readonly.XXXXXX)
     prefix="$home/prefix"
     as_user() {
-        setpriv --reuid=$uid --regid="$gid" --clear-groups env -i HOME="$home" PATH="$PATH" LANG=C.UTF-8 TZ="$TZ" \
+        setpriv --reuid=$uid --regid="$gid" --clear-groups env -i HOME="$home" TMPDIR="$home" PATH="$PATH" LANG=C.UTF-8 TZ="$TZ" \
             WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" "$@"
     }
 else

@@ -31,7 +31,7 @@ e2e_init() {
     EXE=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
     BUILD=$(cd "$2" && pwd)
     export ZELVAN_BUILD="$BUILD"
-    export WINEPREFIX="$BUILD/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    export WINEPREFIX="$BUILD/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     utf8_locale
     export TZ="${TZ:-Europe/Berlin}"
     ZDRIVE="$BUILD/zdrive.exe"

@@ -53,7 +53,7 @@ for p in "${programs[@]}"; do cp "$build/$p" "$home/"; done
 chown -R $uid:$gid "$home"
 
 as_user() {
-    setpriv --reuid=$uid --regid="$gid" --clear-groups env -i HOME="$home" PATH="$PATH" LANG=C.UTF-8 \
+    setpriv --reuid=$uid --regid="$gid" --clear-groups env -i HOME="$home" TMPDIR="$home" PATH="$PATH" LANG=C.UTF-8 \
         TZ="${TZ:-Europe/Berlin}" WINEPREFIX="$home/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" "$@"
 }
 

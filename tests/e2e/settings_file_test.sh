@@ -107,7 +107,7 @@ UNPRIV_BASE="" UNPRIV_MADE=0 UNPRIV_WINE_RUN=$WINE_RUN
 as_unprivileged() {
     if [ "$(id -u)" = 0 ]; then
         setpriv --reuid=$UNPRIVILEGED_UID --regid=$UNPRIVILEGED_UID --clear-groups \
-            env HOME="$UNPRIV_BASE/home" WINEPREFIX="$UNPRIV_BASE/prefix" "$@"
+            env HOME="$UNPRIV_BASE/home" TMPDIR="$UNPRIV_BASE/home" WINEPREFIX="$UNPRIV_BASE/prefix" "$@"
     else
         "$@"
     fi

@@ -143,7 +143,7 @@ case_readonly_file() {
 as_unprivileged() {
     if [ "$(id -u)" = 0 ]; then
         setpriv --reuid="$UNPRIVILEGED_USER" --regid="$(id -g "$UNPRIVILEGED_USER")" --clear-groups \
-            env HOME="$UNPRIV_BASE/home" WINEPREFIX="$UNPRIV_BASE/prefix" "$@"
+            env HOME="$UNPRIV_BASE/home" TMPDIR="$UNPRIV_BASE/home" WINEPREFIX="$UNPRIV_BASE/prefix" "$@"
     else
         "$@"
     fi

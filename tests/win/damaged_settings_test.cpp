@@ -469,11 +469,6 @@ bool PLATFORM_READS_THE_SAME_TWICE(const std::string &bytes)
     return !utf16 || bytes.size() % 2 == 0;
 }
 
-bool HAS_MARK(const std::string &bytes)
-{
-    return bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 || bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0;
-}
-
 bool IS_UTF8(const std::string &bytes)
 {
     return bytes.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), (int)bytes.size(), NULL, 0) > 0;

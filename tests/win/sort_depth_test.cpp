@@ -4,6 +4,11 @@
 // on a thread of its own whose stack is filled with a pattern first; the
 // deepest byte overwritten afterwards is the depth it used.
 #include "filelist.h"
+// mingw-w64's NtCurrentTeb reads the thread block through a zero-length
+// array, which GCC 12 takes for a read out of bounds once it is inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
 #include <windows.h>
 #include <gtest/gtest.h>
 #include <cstdint>
