@@ -236,7 +236,9 @@ CLI_REQUEST PARSE_COMMAND_LINE(const std::vector<std::string> &args)
         bool timeOption = option == "/at" || option == "/like" || option == "/created" || option == "/nocreated" ||
                           option == "/clamp";
         bool stampOnly = option == "/dry-run" || option == "/force";
-        if (r.action == CLI_RESTORE || (!timeOption && !(stampOnly && r.action == CLI_STAMP)))
+        // A restore puts back what a forced stamp changed only when forced too.
+        bool restoreTakes = r.action == CLI_RESTORE && option == "/force";
+        if (!restoreTakes && (r.action == CLI_RESTORE || (!timeOption && !(stampOnly && r.action == CLI_STAMP))))
             return BAD(args[0] + " does not take the option " + a);
         if (option == "/dry-run") {
             r.dryRun = true;
@@ -275,7 +277,7 @@ std::string USAGE_TEXT()
            "  zelvan.exe /list\n"
            "  zelvan.exe /stamp   <collection> [<stamp>] [/created | /nocreated] [/clamp] [/force] [/dry-run]\n"
            "  zelvan.exe /check   <collection> [<stamp>] [/created | /nocreated] [/clamp]\n"
-           "  zelvan.exe /restore <collection>\n"
+           "  zelvan.exe /restore <collection> [/force]\n"
            "  zelvan.exe /?\n"
            "\n"
            "<collection> is a slot number 1-50 or the name of a saved collection (letter case aside).\n"
@@ -292,7 +294,8 @@ std::string USAGE_TEXT()
            "          /dry-run shows what would change and changes nothing\n"
            "/check    lists the files whose times differ from the collection's stamp, or that are missing;\n"
            "          with /clamp a time at or before the stamp does not differ\n"
-           "/restore  puts back the times the files had before the collection's last stamp\n"
+           "/restore  puts back the times the files had before the collection's last stamp;\n"
+           "          /force puts them back on read-only files too\n"
            "\n"
            "Exit codes: 0 done (/check: nothing differs); 1 some files failed (/check: some differ or are\n"
            "missing); 2 bad command line, unknown collection or unreadable /like file; 3 the settings file or\n"

@@ -52,11 +52,13 @@ struct RESTORE_EVENT {
     RESTORE_OUTCOME outcome;
     std::string path;      // empty for RESTORE_DAMAGED
     std::string detail;    // RESTORE_DAMAGED: "line 12: F7 was left alone: ..."
+    bool markLeft = false; // a read-only mark taken off (force) could not be put back
 };
 
 struct RESTORE_TOTALS {
     size_t entries;        // files the restore point lists (readable entries)
     size_t done, alreadyOld, changed, missing, refused, damaged;
+    size_t markLeft;
 };
 
 // The results of RESTORE_COLLECTION_TIMES.
@@ -71,9 +73,12 @@ enum {
 // in order, the same exclusive open and SetFileTime as stamping, the creation
 // time only where the stamp set it. `report` (may be empty) hears of every
 // entry and every damaged line, at once; nothing is shown. Restoring twice
-// changes nothing the second time.
+// changes nothing the second time. With `force` a read-only file is
+// restored as a forced stamp stamps it: its mark off for the open, put back
+// at once.
 int32_t RESTORE_COLLECTION_TIMES(const std::string &restorePath, int32_t index,
-                                 const std::function<void(const RESTORE_EVENT &)> &report, RESTORE_TOTALS &totals);
+                                 const std::function<void(const RESTORE_EVENT &)> &report, RESTORE_TOTALS &totals,
+                                 bool force = false);
 
 // Whether the file system holding path keeps times in 2-second steps (FAT).
 bool TWO_SECOND_TIMES(const std::string &path);

@@ -71,16 +71,22 @@ RESTORE_OUTCOME DECIDE(const TIMES_SINCE &t)
 // the file is opened, so that a file which already holds its old times
 // counts as restored although it cannot be opened (read-only, held by
 // another program); they are read again on the handle before any is set.
-RESTORE_OUTCOME RESTORE_ONE(const RESTORE_ENTRY &e, const RESTORE_POINT &p, FAT_FOLDERS &fatFolders)
+RESTORE_OUTCOME RESTORE_ONE(const RESTORE_ENTRY &e, const RESTORE_POINT &p, FAT_FOLDERS &fatFolders, bool force,
+                            bool &markLeft)
 {
+    markLeft = false;
     if (!FILE_IS_THERE(e.path)) return RESTORE_MISSING;
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (GetFileAttributesExA(e.path.c_str(), GetFileExInfoStandard, &data)) {
         RESTORE_OUTCOME seen = DECIDE(SINCE(p, e, data.ftCreationTime, data.ftLastWriteTime, fatFolders));
         if (seen != RESTORE_DONE) return seen;
     }
-    HANDLE file = OPEN_EXCLUSIVE(e.path);
-    if (file == INVALID_HANDLE_VALUE) return RESTORE_REFUSED;
+    READ_ONLY_MARK mark;
+    HANDLE file = OPEN_FOR_TIMES(e.path, force, mark);
+    if (file == INVALID_HANDLE_VALUE) {
+        markLeft = mark.notBack;
+        return RESTORE_REFUSED;
+    }
     FILETIME creation = {}, write = {};
     RESTORE_OUTCOME outcome = RESTORE_REFUSED;
     if (GetFileTime(file, &creation, nullptr, &write)) {
@@ -98,7 +104,7 @@ RESTORE_OUTCOME RESTORE_ONE(const RESTORE_ENTRY &e, const RESTORE_POINT &p, FAT_
                 outcome = RESTORE_REFUSED;
         }
     }
-    CloseHandle(file);
+    markLeft = !CLOSE_FOR_TIMES(file, e.path, mark);
     return outcome;
 }
 
@@ -235,7 +241,8 @@ int32_t READ_RESTORE_POINT(const std::string &restorePath, int32_t index, RESTOR
 }
 
 int32_t RESTORE_COLLECTION_TIMES(const std::string &restorePath, int32_t index,
-                                 const std::function<void(const RESTORE_EVENT &)> &report, RESTORE_TOTALS &totals)
+                                 const std::function<void(const RESTORE_EVENT &)> &report, RESTORE_TOTALS &totals,
+                                 bool force)
 {
     totals = RESTORE_TOTALS{};
     RESTORE_READ r;
@@ -257,7 +264,8 @@ int32_t RESTORE_COLLECTION_TIMES(const std::string &restorePath, int32_t index,
     FAT_FOLDERS fatFolders;
     totals.entries = r.point.entries.size();
     for (const RESTORE_ENTRY &e : r.point.entries) {
-        RESTORE_OUTCOME outcome = RESTORE_ONE(e, r.point, fatFolders);
+        bool markLeft = false;
+        RESTORE_OUTCOME outcome = RESTORE_ONE(e, r.point, fatFolders, force, markLeft);
         switch (outcome) {
         case RESTORE_DONE:        totals.done++;       break;
         case RESTORE_ALREADY_OLD: totals.alreadyOld++; break;
@@ -266,8 +274,9 @@ int32_t RESTORE_COLLECTION_TIMES(const std::string &restorePath, int32_t index,
         case RESTORE_REFUSED:     totals.refused++;    break;
         case RESTORE_DAMAGED:     totals.damaged++;    break;
         }
-        TELL(report, outcome, e.path);
+        if (markLeft) totals.markLeft++;
+        if (report) report(RESTORE_EVENT{outcome, e.path, std::string(), markLeft});
     }
-    bool allBack = totals.done + totals.alreadyOld == totals.entries && totals.damaged == 0;
+    bool allBack = totals.done + totals.alreadyOld == totals.entries && totals.damaged == 0 && totals.markLeft == 0;
     return allBack ? RESTORE_ALL_BACK : RESTORE_SOME_LEFT;
 }

@@ -132,6 +132,11 @@ void REPORT_REFUSED(const std::string &path)
     PRINT_ERR("Could not set date and time to " + path);
 }
 
+void REPORT_MARK_LEFT(const std::string &path)
+{
+    PRINT_ERR("Could not put the read-only mark back on " + path);
+}
+
 std::wstring WIDE_OF_UTF8(const std::string &s)
 {
     int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), nullptr, 0);
@@ -389,9 +394,7 @@ int32_t RUN_STAMP(const CLI_REQUEST &request)
         callbacks.setOther = [](size_t, const std::string &path, const FILETIME &held) {
             PRINT_ERR(path + " was stamped as " + LOCAL_TEXT(held));
         };
-        callbacks.markLeft = [](size_t, const std::string &path) {
-            PRINT_ERR("Could not put the read-only mark back on " + path);
-        };
+        callbacks.markLeft = [](size_t, const std::string &path) { REPORT_MARK_LEFT(path); };
         STAMP_RULES rules;
         rules.clamp = request.clamp;
         rules.force = request.force;
@@ -419,6 +422,7 @@ void REPORT_RESTORE_EVENT(const RESTORE_EVENT &e, const std::string &restorePath
     case RESTORE_REFUSED:     REPORT_REFUSED(e.path); break;
     case RESTORE_DAMAGED:     PRINT_ERR("damaged entry in " + restorePath + ": " + e.detail); break;
     }
+    if (e.markLeft) REPORT_MARK_LEFT(e.path);
 }
 
 int32_t RUN_RESTORE(const CLI_REQUEST &request)
@@ -437,7 +441,8 @@ int32_t RUN_RESTORE(const CLI_REQUEST &request)
     std::string restorePath = RESTORE_FILE_PATH(g_settingsPath);
     RESTORE_TOTALS totals = {};
     int32_t result = RESTORE_COLLECTION_TIMES(
-        restorePath, slot - 1, [&](const RESTORE_EVENT &e) { REPORT_RESTORE_EVENT(e, restorePath); }, totals);
+        restorePath, slot - 1, [&](const RESTORE_EVENT &e) { REPORT_RESTORE_EVENT(e, restorePath); }, totals,
+        request.force);
     if (result == RESTORE_UNREADABLE) {
         PRINT_ERR("zelvan: the restore file " + restorePath + " cannot be read");
         return EXIT_UNREADABLE;

@@ -120,3 +120,14 @@ run 0 /stamp 1 /force
 [ "$(stat -c %a "$data/locked.txt")" = 444 ] || fail "/force left the read-only file with mode $(stat -c %a "$data/locked.txt")"
 run 0 /check 1
 echo "PASSED: /force stamps the read-only file, which keeps mode 444"
+
+# /restore: without /force the read-only file is refused and keeps the
+# stamp; with it the old times come back and the mode stays 444.
+run 1 /restore 1
+[ "$ERR" = "Could not set date and time to $data_win\\locked.txt" ] || fail "/restore: standard error is '$ERR'"
+[ "$(mtime "$data/locked.txt")" = "$stamp" ] || fail "/restore without /force changed the read-only file"
+run 0 /restore 1 /force
+[ "$OUT" = "Restored 2 of 2 files" ] && [ -z "$ERR" ] || fail "/restore /force: standard output '$OUT', standard error '$ERR'"
+[ "$(mtime "$data/locked.txt")" = "$old" ] || fail "/restore /force did not put back the read-only file's time"
+[ "$(stat -c %a "$data/locked.txt")" = 444 ] || fail "/restore /force left mode $(stat -c %a "$data/locked.txt")"
+echo "PASSED: /restore /force puts back the read-only file's time, which keeps mode 444"

@@ -144,6 +144,7 @@ TEST(CommandLine, ReproducibleStampOptions)
         { { "/stamp", "3", "/force", "/dry-run" },              false, 0, nullptr,                false, true },
         { { "/check", "3", "/clamp", "/at", "@5" },             true,  116444736050000000ull, nullptr, true,  false },
         { { "/check", "3", "/like", "ref", "/clamp" },          false, 0, "ref",                 true,  false },
+        { { "/restore", "3", "/force" },                        false, 0, nullptr,                false, true },
     };
     for (const Case &c : CASES) {
         CLI_REQUEST r = PARSE_COMMAND_LINE(c.args);

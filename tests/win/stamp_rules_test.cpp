@@ -1,9 +1,10 @@
 // The stamp engine's rules for a fixed instant: clamping (only times after
 // the stamp are set, each of the two on its own), as the SetFileTime calls
-// and the files on disk show it, and read-only files stamped on request with
-// their read-only mark put back, also when the stamp fails or the mark
-// cannot be put back.
+// and the files on disk show it, and read-only files stamped (and restored)
+// on request with their read-only mark put back, also when the stamp fails
+// or the mark cannot be put back.
 #include "stamp_support.h"
+#include "restore.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -201,6 +202,43 @@ TEST_F(StampRules, AMarkThatCannotBePutBackIsReported)
     EXPECT_EQ(totals.markLeft, 1u);
     EXPECT_EQ(left, (std::vector<std::string>{"1 " + marked}));
     EXPECT_FALSE(ATTRIBUTES(marked) & FILE_ATTRIBUTE_READONLY);
+}
+
+TEST_F(StampRules, AForcedRestorePutsTheMarkBackOrSaysItCouldNot)
+{
+    std::string path = FILE_AT("marked.txt", OLD.write), restoreFile = folder + "zelvan.restore";
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    STAMP_CALLBACKS callbacks;
+    callbacks.beforeFirst = [&](const std::vector<std::string> &paths) {
+        return WRITE_RESTORE_POINT(restoreFile, 0, paths, STAMP, 0) != 0;
+    };
+    ASSERT_EQ(STAMP_FILES_AT({path}, STAMP, 0, RULES(false, true), callbacks).set, 1u);
+    std::vector<std::string> left;
+    auto report = [&](const RESTORE_EVENT &e) {
+        if (e.markLeft) left.push_back(e.path);
+    };
+    RESTORE_TOTALS totals;
+    int32_t result;
+    {
+        ATTRIBUTES_HOOK hook;
+        if (!hook.slot) GTEST_SKIP() << "SetFileAttributesA cannot be watched here";
+        result = RESTORE_COLLECTION_TIMES(restoreFile, 0, report, totals, true);
+    }
+    EXPECT_EQ(totals.done, 1u);
+    EXPECT_EQ(totals.markLeft, 1u);
+    EXPECT_EQ(result, RESTORE_SOME_LEFT) << "a mark left off is not a full restore";
+    EXPECT_EQ(left, (std::vector<std::string>{path}));
+    EXPECT_EQ(TICKS(READ_TIMES(path).write), TICKS(OLD.write));
+
+    // Stamped again and restored without the hook: the mark is back.
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    ASSERT_EQ(STAMP_FILES_AT({path}, STAMP, 0, RULES(false, true), callbacks).set, 1u);
+    left.clear();
+    EXPECT_EQ(RESTORE_COLLECTION_TIMES(restoreFile, 0, report, totals, true), RESTORE_ALL_BACK);
+    EXPECT_TRUE(left.empty());
+    EXPECT_TRUE(ATTRIBUTES(path) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(TICKS(READ_TIMES(path).write), TICKS(OLD.write));
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 } // namespace
