@@ -31,7 +31,9 @@ configure_file(${CMAKE_SOURCE_DIR}/ui/zelvan.manifest.in ${CMAKE_BINARY_DIR}/gen
 file(GLOB UI_SOURCES CONFIGURE_DEPENDS ui/*.cpp)
 list(FILTER UI_SOURCES EXCLUDE REGEX "ui/winmain\\.cpp$")
 add_library(zelvan_lib STATIC ${UI_SOURCES})
-target_include_directories(zelvan_lib PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/ui ${CMAKE_BINARY_DIR}/generated)
+# The window side's own headers and the generated ones; those of core/ and
+# stamp/ come with their libraries, and no other folder of the tree is seen.
+target_include_directories(zelvan_lib PUBLIC ${CMAKE_SOURCE_DIR}/ui ${CMAKE_BINARY_DIR}/generated)
 # shell32 (the properties sheet) and comdlg32 (Add files) are loaded at their
 # first use instead of at start-up: with their imports at load time Wine
 # loads five more DLLs before the window can show (about 20 ms of a 140 ms
