@@ -23,10 +23,11 @@ struct CONTROL_ROW {
 
 const int BY_CLASS = -1;
 
-// Controls 1 to 17 of the main window; the summary label and the file list
+// The main window's controls but the summary label and the file list, which
 // follow. The controls that wait for a collection to be selected are made
-// disabled, as rows 12 to 15 are, instead of being disabled one by one
-// afterwards: the same window, without a round of WM_ENABLE messages.
+// disabled, as the four command buttons (Stamp files, Add files, Remove,
+// Save changes) are, instead of being disabled one by one afterwards: the
+// same window, without a round of WM_ENABLE messages.
 const CONTROL_ROW MAIN_CONTROLS[] = {
  /* kind          class                id               caption                                  x    y   cx   cy  style */
  { K_FRAME,      nullptr,             -1,               "File collections",                      4,   2, LAYOUT_FULL_WIDTH, 110, 0, 0 },

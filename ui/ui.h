@@ -10,7 +10,10 @@
 #include "textlimit.h"
 #include "stamp.h"
 
-// Flags hold -1 for true and 0 for false (g_loading holds 1 while loading).
+// The flags declared here (int32_t) hold -1 for true and 0 for false;
+// g_loading alone holds 1 while a collection loads. A flag kept inside one
+// file is a bool.
+
 // The settings file's full path, whole however deep the program's folder is.
 enum { SETTINGS_PATH_BUFFER = 32768 };
 extern char g_settingsPath[SETTINGS_PATH_BUFFER];
