@@ -333,7 +333,8 @@ int32_t DRY_RUN(const CLI_REQUEST &request, const CLI_COLLECTION &c, const std::
             kept++;
             continue;
         }
-        if (!OPENS_FOR_STAMPING(path, request.force && (f.entry.attributes & FILE_ATTRIBUTE_READONLY))) {
+        if (!OPENS_FOR_STAMPING(path, request.force && (f.entry.attributes & FILE_ATTRIBUTE_READONLY) &&
+                                          !(f.entry.attributes & FILE_ATTRIBUTE_DIRECTORY))) {
             refused++;
             REPORT_REFUSED(path);
             continue;

@@ -131,3 +131,17 @@ run 0 /restore 1 /force
 [ "$(mtime "$data/locked.txt")" = "$old" ] || fail "/restore /force did not put back the read-only file's time"
 [ "$(stat -c %a "$data/locked.txt")" = 444 ] || fail "/restore /force left mode $(stat -c %a "$data/locked.txt")"
 echo "PASSED: /restore /force puts back the read-only file's time, which keeps mode 444"
+
+# A /like reference in a folder this user may not enter cannot be read:
+# exit code 2, named, and nothing is stamped.
+mkdir "$home/closed"
+printf 'ref\n' >"$home/closed/ref.txt"
+[ "$(id -u)" = 0 ] && chown -R $uid:$gid "$home/closed"
+chmod 000 "$home/closed"
+before=$(mtime "$data/open.txt")
+run 2 /stamp 1 /like "Z:${home//\//\\}\\closed\\ref.txt"
+[ "$(head -1 <<<"$ERR")" = "zelvan: the file given with /like, Z:${home//\//\\}\\closed\\ref.txt, cannot be read" ] ||
+    fail "/like of an unreadable reference: standard error is '$ERR'"
+[ "$(mtime "$data/open.txt")" = "$before" ] || fail "/like of an unreadable reference stamped a file"
+chmod 700 "$home/closed"
+echo "PASSED: a /like reference that cannot be read is named, exit code 2"

@@ -10,6 +10,14 @@ namespace {
 
 using ARGS = std::vector<std::string>;
 
+// The arguments as one line, for the failure messages.
+std::string JOINED(const ARGS &args)
+{
+    std::string line;
+    for (const std::string &a : args) line += a + " ";
+    return line;
+}
+
 INI_FILE PARSED(const std::string &text)
 {
     INI_FILE ini{};
@@ -88,8 +96,7 @@ TEST(CommandLine, StampOptions)
     };
     for (const Case &c : CASES) {
         CLI_REQUEST r = PARSE_COMMAND_LINE(c.args);
-        std::string line;
-        for (const std::string &a : c.args) line += a + " ";
+        std::string line = JOINED(c.args);
         ASSERT_NE(r.action, CLI_BAD) << line << r.error;
         EXPECT_EQ(r.collection, "3") << line;
         EXPECT_EQ(r.hasAt, c.hasAt) << line;
@@ -122,8 +129,7 @@ TEST(CommandLine, BadCommandLines)
     };
     for (const ARGS &a : CASES) {
         CLI_REQUEST r = PARSE_COMMAND_LINE(a);
-        std::string line;
-        for (const std::string &s : a) line += s + " ";
+        std::string line = JOINED(a);
         EXPECT_EQ(r.action, CLI_BAD) << line;
         EXPECT_FALSE(r.error.empty()) << line;
     }
@@ -148,8 +154,7 @@ TEST(CommandLine, ReproducibleStampOptions)
     };
     for (const Case &c : CASES) {
         CLI_REQUEST r = PARSE_COMMAND_LINE(c.args);
-        std::string line;
-        for (const std::string &a : c.args) line += a + " ";
+        std::string line = JOINED(c.args);
         ASSERT_NE(r.action, CLI_BAD) << line << r.error;
         EXPECT_EQ(r.collection, "3") << line;
         EXPECT_FALSE(r.hasAt) << line;
@@ -199,8 +204,7 @@ TEST(CommandLine, BadReproducibleStampsSayWhy)
     };
     for (const Case &c : CASES) {
         CLI_REQUEST r = PARSE_COMMAND_LINE(c.args);
-        std::string line;
-        for (const std::string &a : c.args) line += a + " ";
+        std::string line = JOINED(c.args);
         EXPECT_EQ(r.action, CLI_BAD) << line;
         EXPECT_EQ(r.error, c.why) << line;
     }
