@@ -122,6 +122,11 @@ zip="$dist/$name.zip"
 rm -f "$dist"/zelvan-*-win64.zip "$dist/SHA256SUMS"
 ( cd "$work/stage" && zip -X -D -9 -q "$zip" "${files[@]}" )
 touch -d "@$SOURCE_DATE_EPOCH" "$zip"
+# What a user unpacks: these entries in this order, each at the commit's time
+# (DOS times keep even seconds: an odd one is rounded up).
+[ "$(zipinfo -1 "$zip" | tr '\n' ' ')" = "${files[*]} " ] || { echo "release.sh: the zip holds $(zipinfo -1 "$zip" | tr '\n' ' ')" >&2; exit 1; }
+want_time=$(date -u -d "@$(( (SOURCE_DATE_EPOCH + 1) / 2 * 2 ))" +%Y%m%d.%H%M%S)
+zipinfo -T "$zip" | awk -v t="$want_time" '/^-/ && $(NF-1) != t { bad = 1; print "release.sh: " $NF " has the time " $(NF-1) ", not " t > "/dev/stderr" } END { exit bad }'
 ( cd "$dist" && sha256sum "$name.zip" >SHA256SUMS )
 echo "Release: $zip"
 cat "$dist/SHA256SUMS"

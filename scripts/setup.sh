@@ -6,13 +6,13 @@
 #                   and ImageMagick (the screenshot)
 #   setup.sh [test] all of that, plus what the tests need: clang with its
 #                   sanitizer runtimes and GoogleTest
-#   setup.sh release  what running needs, plus zip (scripts/release.sh)
+#   setup.sh release  what running needs, plus zip and unzip (scripts/release.sh)
 set -eu
 mode=${1:-test}
 run_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
               wine wine64 fonts-wine xvfb x11-utils imagemagick)
 test_packages=(g++ clang libclang-rt-14-dev libgtest-dev googletest)
-release_packages=(zip)
+release_packages=(zip unzip)
 case $mode in
 run)  wanted=("${run_packages[@]}") ;;
 test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
