@@ -3,7 +3,9 @@
 # named on standard error, keeps its time and its attribute, the other file
 # is stamped, and the exit code is 1; /stamp /dry-run says the same and
 # changes nothing; /restore then counts both as restored (the read-only file
-# never left its old time). Root opens read-only files for writing under
+# never left its old time). With /force the read-only file is stamped and
+# keeps mode 444, and /restore /force puts its old time back; a /like
+# reference the user may not read is named with exit code 2. Root opens read-only files for writing under
 # Wine, so as root the program runs as the existing unprivileged user nobody (uid 65534)
 # in a Wine prefix of its own, with Wine's null graphics driver. Nothing is
 # added to the system; the folder made for the user is removed at the end.
