@@ -310,6 +310,19 @@ TEST_F(Layout, TheIconGroupHoldsThreeSizesFrom32To64)
     }
 }
 
+// Wine reports every program per-monitor aware whatever its manifest says,
+// so the manifest itself is read: PerMonitorV2 where Windows 10 1703 and
+// later look, true/pm where 8.1 and earlier 10 look.
+TEST_F(Layout, TheManifestDeclaresPerMonitorDpiAwareness)
+{
+    HMODULE self = GetModuleHandleA(nullptr);
+    HRSRC found = FindResourceA(self, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+    ASSERT_NE(found, nullptr);
+    std::string manifest((const char *)LockResource(LoadResource(self, found)), SizeofResource(self, found));
+    EXPECT_NE(manifest.find(">PerMonitorV2</dpiAwareness>"), std::string::npos) << manifest;
+    EXPECT_NE(manifest.find(">true/pm</dpiAware>"), std::string::npos) << manifest;
+}
+
 int ICON_WIDTH(WPARAM which)
 {
     HICON icon = (HICON)SendMessageA(g_hDlg, WM_GETICON, which, 0);
