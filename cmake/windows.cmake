@@ -91,11 +91,13 @@ endif()
 # The driver of the whole-program tests, also used by scripts/run.sh to find
 # the window on a virtual display; it needs no test framework.
 file(GLOB E2E_DRIVERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.cpp)
+# They carry the program's resources: with the manifest's UTF-8 code page
+# their file calls take and give names in any script, as the program's do.
 foreach(src ${E2E_DRIVERS})
     get_filename_component(name ${src} NAME_WE)
-    add_executable(${name} ${src})
+    add_executable(${name} ${src} ${ZELVAN_RC})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/ui ${CMAKE_BINARY_DIR}/generated)
-    target_link_libraries(${name} PRIVATE comctl32 user32 gdi32 kernel32)
+    target_link_libraries(${name} PRIVATE comctl32 shell32 user32 gdi32 kernel32)
 endforeach()
 
 if(ZELVAN_TESTS)

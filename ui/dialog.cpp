@@ -268,8 +268,22 @@ static HWND CREATE_CONTROL(const char *cls, HWND dlg, int id, const char *captio
                            int height, DWORD style, DWORD exStyle)
 {
     RECT r = DIALOG_RECT(dlg, x, y, width, height);
-    HWND control = CreateWindowExA(exStyle, cls, caption, style, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                                   dlg, (HMENU)(INT_PTR)id, GetModuleHandleA(nullptr), nullptr);
+    HWND control;
+    if (lstrcmpiA(cls, "EDIT") == 0) {
+        // A text box takes typed characters as UTF-16: an ANSI window gets
+        // each one through the code page, where Wine keeps at most two bytes
+        // of it, so a character of three (every Cyrillic or CJK letter in
+        // UTF-8) would arrive as "?". Its text is still read and set in the
+        // program's code page.
+        std::vector<WORD> wide;
+        PUT_TEXT(wide, caption ? caption : "");
+        control = CreateWindowExW(exStyle, L"EDIT", (const wchar_t *)wide.data(), style, r.left, r.top,
+                                  r.right - r.left, r.bottom - r.top, dlg, (HMENU)(INT_PTR)id, GetModuleHandleA(nullptr),
+                                  nullptr);
+    } else {
+        control = CreateWindowExA(exStyle, cls, caption, style, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                  dlg, (HMENU)(INT_PTR)id, GetModuleHandleA(nullptr), nullptr);
+    }
     SendMessageA(control, WM_SETFONT, (WPARAM)DIALOG_FONT(dlg), TRUE);
     // A list box fits its height to whole lines of the font it has when
     // sized: created in the system font, whose lines are taller at a high
@@ -326,14 +340,15 @@ void RUN_MODAL(HWND dlg, DIALOG_PROC proc)
     BEGIN_MODAL(dlg, proc);
     MSG m;
     while (IsWindow(dlg)) {
-        if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        // Taken as UTF-16, so that a typed character reaches a text box whole.
+        if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
             // An idle window waits for its next message instead of polling.
             WaitMessage();
             continue;
         }
-        if (!IsDialogMessageA(dlg, &m)) {
+        if (!IsDialogMessageW(dlg, &m)) {
             TranslateMessage(&m);
-            DispatchMessageA(&m);
+            DispatchMessageW(&m);
         }
     }
     if (owner) SetFocus(owner);
@@ -351,14 +366,14 @@ void END_MODAL(HWND dlg)
 void PUMP_MESSAGE()
 {
     MSG m;
-    if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
         Sleep(1);
         return;
     }
     HWND active = g_activeDialog;
-    if (active && IsWindow(active) && IsDialogMessageA(active, &m)) return;
+    if (active && IsWindow(active) && IsDialogMessageW(active, &m)) return;
     TranslateMessage(&m);
-    DispatchMessageA(&m);
+    DispatchMessageW(&m);
 }
 
 void SET_CONTROL_COLORS(HWND dlg, int id, COLORREF text, COLORREF back)

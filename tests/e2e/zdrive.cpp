@@ -18,6 +18,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <commdlg.h>
+#include <shellapi.h>
 #include <fcntl.h>
 #include "resource.h"
 #include <io.h>
@@ -136,14 +137,24 @@ std::string LOWER(std::string s)
     return s;
 }
 
+// The driver's texts are UTF-8: its script (arguments and standard input)
+// and what it prints. The windows get and give UTF-16.
 std::string NARROW(const wchar_t *w)
 {
-    int n = WideCharToMultiByte(CP_ACP, 0, w, -1, nullptr, 0, nullptr, nullptr);
+    int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
     if (n <= 0) return "";
     std::string s(n, 0);
-    WideCharToMultiByte(CP_ACP, 0, w, -1, &s[0], n, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, w, -1, &s[0], n, nullptr, nullptr);
     s.resize(n - 1);
     return s;
+}
+
+std::wstring WIDE(const std::string &utf8)
+{
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), nullptr, 0);
+    std::wstring w((size_t)(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), &w[0], n);
+    return w;
 }
 
 std::string NORMAL_PATH(std::string p)
@@ -686,7 +697,7 @@ HWND WAIT_FILE_DIALOG()
 void ENTER_FILE_NAME(HWND dlg, const std::string &text)
 {
     HWND box = FILE_NAME_BOX(dlg);
-    std::wstring wide(text.begin(), text.end());
+    std::wstring wide = WIDE(text);
     SEND(box, WM_SETTEXT, 0, (LPARAM)wide.c_str());
     POST(GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
 }
@@ -912,13 +923,15 @@ void CMD_TEXT(const TOKENS &t)
 
 void CMD_PRINT_TEXT(const TOKENS &t) { SAY("%s\n", TEXT_OF_WINDOW(CONTROL(ID(t, 1))).c_str()); }
 
-// Typed over the whole text, one character message per key (ASCII only).
+// Typed over the whole text, one character message per UTF-16 unit, as
+// the keyboard of any script sends them (a character past U+FFFF as its two
+// surrogates).
 void CMD_TYPE(const TOKENS &t)
 {
     HWND w = CONTROL(ID(t, 1));
     WAIT_ENABLED(w, "the text box to be enabled");
     SEND(w, EM_SETSEL, 0, -1);
-    for (unsigned char c : ARG(t, 2)) POST(w, WM_CHAR, c, 1);
+    for (wchar_t c : WIDE(ARG(t, 2))) POST(w, WM_CHAR, (WPARAM)c, 1);
 }
 
 void CMD_ENABLED(const TOKENS &t)
@@ -1202,20 +1215,27 @@ void RUN_LINE(const TOKENS &t, int line)
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char **)
 {
     _setmode(_fileno(stdout), _O_BINARY);
     if (const char *s = getenv("ZDRIVE_TIMEOUT")) g_timeoutMs = (DWORD)(atof(s) * 1000);
     if (argc > 1) {
+        // Read wide: the ANSI arguments would have lost what the code page
+        // cannot hold.
+        int wargc = 0;
+        LPWSTR *wargv = CommandLineToArgvW(GetCommandLineW(), &wargc);
+        if (!wargv) FAIL("cannot read the command line");
         TOKENS command;
-        for (int i = 1; i <= argc; i++) {
-            if (i == argc || strcmp(argv[i], ";") == 0) {
+        for (int i = 1; i <= wargc; i++) {
+            std::string arg = i < wargc ? NARROW(wargv[i]) : std::string();
+            if (i == wargc || arg == ";") {
                 RUN_LINE(command, 0);
                 command.clear();
             } else {
-                command.push_back(argv[i]);
+                command.push_back(arg);
             }
         }
+        LocalFree(wargv);
         return 0;
     }
     char buffer[8192];
