@@ -132,19 +132,6 @@ int LOAD_WHOLE_FILE(const char *path, std::string &bytes, INI_STAMP *stamp)
     return 1;
 }
 
-int INI_LOAD(INI_FILE &ini, const char *path)
-{
-    std::string bytes;
-    int read = LOAD_WHOLE_FILE(path, bytes, &ini.stamp);
-    INI_PARSE(ini, std::move(bytes));
-    return read > 0 ? 1 : 0;
-}
-
-int INI_SAVE(const INI_FILE &ini, const char *path)
-{
-    return SAVE_WHOLE_FILE(path, INI_TEXT(ini));
-}
-
 int SAVE_WHOLE_FILE(const char *path, const std::string &text)
 {
     if (!path || !*path) return 0;

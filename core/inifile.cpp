@@ -1,0 +1,19 @@
+// The settings file read into the engine's model and saved from it, through
+// the whole-file calls of the platform's file (inifile_win.cpp on Windows,
+// inifile_posix.cpp natively). Platform-free.
+#include "ini.h"
+#include <string>
+#include <utility>
+
+int INI_LOAD(INI_FILE &ini, const char *path)
+{
+    std::string bytes;
+    int read = LOAD_WHOLE_FILE(path, bytes, &ini.stamp);
+    INI_PARSE(ini, std::move(bytes));
+    return read > 0 ? 1 : 0;
+}
+
+int INI_SAVE(const INI_FILE &ini, const char *path)
+{
+    return SAVE_WHOLE_FILE(path, INI_TEXT(ini));
+}
