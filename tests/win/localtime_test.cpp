@@ -8,7 +8,7 @@
 // Windows child inherits its parent's), so each zone's cases run in a copy
 // of this program started through the Unix side with TZ set; the copy
 // writes its answers to a file.
-#include "harness.h"
+#include "stamp_support.h"
 #include "filelist.h"
 #include "filerow_win.h"
 #include "localtime_win.h"
@@ -59,23 +59,6 @@ const ZONE_CASE CASES[] = {
 };
 const size_t CASE_COUNT = sizeof CASES / sizeof CASES[0];
 
-uint64_t TICKS(const FILETIME &f) { return ((uint64_t)f.dwHighDateTime << 32) | f.dwLowDateTime; }
-
-uint64_t UTC_TICKS(const SYSTEMTIME &utc)
-{
-    FILETIME f = {};
-    SystemTimeToFileTime(&utc, &f);
-    return TICKS(f);
-}
-
-std::string SHOWN_TEXT(const SYSTEMTIME &t)
-{
-    char d[64] = "", h[64] = "";
-    GetDateFormatA(0, DATE_SHORTDATE, &t, NULL, d, 64);
-    GetTimeFormatA(0, TIME_NOSECONDS | TIME_FORCE24HOURFORMAT, &t, NULL, h, 64);
-    return std::string(d) + "  " + h;
-}
-
 const char OUT_VARIABLE[] = "ZELVAN_LOCALTIME_OUT";
 
 // In the copy: for each case of its zone, the stamp's instant, the row's
@@ -107,7 +90,7 @@ int ANSWER_FOR_PARENT()
         RESET_FILE_LIST();
         std::vector<std::string> folders{folder}, names{name};
         ADD_FILE_ROWS(folders, names);
-        bool rowRight = g_fileCount == 1 && ROW_FIELD(g_fileRows[0], FIELD_MODIFIED) == SHOWN_TEXT(c.shown);
+        bool rowRight = g_fileCount == 1 && ROW_FIELD(g_fileRows[0], FIELD_MODIFIED) == MODIFIED_TEXT(c.shown);
         fprintf(f, "%d %llu %d\n", ok, (unsigned long long)TICKS(stamp), rowRight ? 1 : 0);
     }
     fclose(f);
@@ -152,7 +135,7 @@ TEST_P(DaylightSavingRules, OfTheDatesOwnYearInStampAndRow)
         EXPECT_NE(ok, 0);
         EXPECT_EQ(ticks, UTC_TICKS(c.utc)) << "stamped " << ((long long)(ticks - UTC_TICKS(c.utc)) / 600000000)
                                            << " minutes off";
-        EXPECT_EQ(rowRight, 1) << "the row does not show " << SHOWN_TEXT(c.shown);
+        EXPECT_EQ(rowRight, 1) << "the row does not show " << MODIFIED_TEXT(c.shown);
     }
 }
 

@@ -25,16 +25,6 @@ bool SAME_LOCAL_TIME(const SYSTEMTIME &a, const SYSTEMTIME &b)
            a.wMinute == b.wMinute && a.wSecond == b.wSecond && a.wMilliseconds == b.wMilliseconds;
 }
 
-// A file time as the rows show it: the user's short date, two blanks, the
-// 24-hour time without seconds.
-std::string ROW_TEXT(const SYSTEMTIME &local)
-{
-    char d[64] = "", h[64] = "";
-    GetDateFormatA(0, DATE_SHORTDATE, &local, nullptr, d, sizeof d);
-    GetTimeFormatA(0, TIME_NOSECONDS | TIME_FORCE24HOURFORMAT, &local, nullptr, h, sizeof h);
-    return std::string(d) + "  " + h;
-}
-
 enum ZONE { OTHER_ZONE, BERLIN, NEW_YORK };
 
 ZONE CURRENT_ZONE()
@@ -128,13 +118,6 @@ void EXPECT_WRITE_TIME(const std::string &path, const SYSTEMTIME &local)
     EXPECT_EQ(TICKS(FOUND_WRITE_TIME(path)), TICKS(t.write)) << path;
 }
 
-uint64_t UTC_TICKS(const SYSTEMTIME &utc)
-{
-    FILETIME f = {};
-    SystemTimeToFileTime(&utc, &f);
-    return TICKS(f);
-}
-
 // A copy of this program started before main holds a file for a test.
 [[maybe_unused]] const int g_holdingChild = HOLD_FILE_FOR_PARENT();
 
@@ -223,7 +206,7 @@ TEST_F(StampTest, ChosenLocalDateAndTimeInWinterAndSummer)
         // The reload rebuilt the row from the disk.
         ASSERT_EQ(g_fileCount, 1);
         std::string modified = FIELD(0, 4);
-        EXPECT_EQ(modified, ROW_TEXT(c.local));
+        EXPECT_EQ(modified, MODIFIED_TEXT(c.local));
         size_t gap = modified.find("  ");
         ASSERT_NE(gap, std::string::npos) << modified;
         std::string clock = modified.substr(gap + 2);
@@ -330,7 +313,7 @@ TEST_F(StampTest, SameFileTwiceIsStampedBothTimes)
     EXPECT_WRITE_TIME(files[0], STORED_STAMP);
     EXPECT_WRITE_TIME(files[1], STORED_STAMP);
     ASSERT_EQ(g_fileCount, 3);
-    for (int row = 0; row < 3; row++) EXPECT_EQ(FIELD(row, 4), ROW_TEXT(STORED_STAMP)) << row;
+    for (int row = 0; row < 3; row++) EXPECT_EQ(FIELD(row, 4), MODIFIED_TEXT(STORED_STAMP)) << row;
 }
 
 TEST_F(StampTest, ReadOnlyFileIsReportedAndTheOthersAreStamped)
@@ -514,7 +497,7 @@ TEST_F(StampTest, RefusedReloadKeepsTheEditsAndShowsTheNewTimes)
     SYSTEMTIME shown = PICKER(IDC_DATE);
     EXPECT_EQ(shown.wYear * 10000 + shown.wMonth * 100 + shown.wDay, 20050607);
     ASSERT_EQ(g_fileCount, 2);
-    for (int row = 0; row < 2; row++) EXPECT_EQ(FIELD(row, 4), ROW_TEXT(edited)) << row;
+    for (int row = 0; row < 2; row++) EXPECT_EQ(FIELD(row, 4), MODIFIED_TEXT(edited)) << row;
 }
 
 } // namespace

@@ -89,6 +89,21 @@ FILETIME UTC_FILETIME(int year, int month, int day, int hour, int minute, int se
 
 uint64_t TICKS(const FILETIME &t) { return ((uint64_t)t.dwHighDateTime << 32) | t.dwLowDateTime; }
 
+uint64_t UTC_TICKS(const SYSTEMTIME &utc)
+{
+    FILETIME f = {};
+    SystemTimeToFileTime(&utc, &f);
+    return TICKS(f);
+}
+
+std::string MODIFIED_TEXT(const SYSTEMTIME &local)
+{
+    char d[64] = "", h[64] = "";
+    GetDateFormatA(0, DATE_SHORTDATE, &local, nullptr, d, sizeof d);
+    GetTimeFormatA(0, TIME_NOSECONDS | TIME_FORCE24HOURFORMAT, &local, nullptr, h, sizeof h);
+    return std::string(d) + "  " + h;
+}
+
 SYSTEMTIME LOCAL_OF(const FILETIME &t)
 {
     SYSTEMTIME utc = {}, local = {};

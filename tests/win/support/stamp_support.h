@@ -16,6 +16,11 @@ struct FILE_TIMES {
 
 FILETIME UTC_FILETIME(int year, int month, int day, int hour, int minute, int second = 0);
 uint64_t TICKS(const FILETIME &t);
+// The instant of a UTC date and time, in ticks of 100 ns.
+uint64_t UTC_TICKS(const SYSTEMTIME &utc);
+// A local time as the rows' modified field shows it, from the platform's own
+// formats: the user's short date, two blanks, the 24-hour time without seconds.
+std::string MODIFIED_TEXT(const SYSTEMTIME &local);
 // The local date and time of a file time, by the zone's rules for that date.
 SYSTEMTIME LOCAL_OF(const FILETIME &t);
 // "2004-03-17 05:20:00.000", for messages.
