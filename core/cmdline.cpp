@@ -76,6 +76,20 @@ struct OPTION_STATE {
     bool sawCreated = false, sawNoCreated = false;
 };
 
+// Which options each command takes. A restore puts back what a forced stamp
+// changed only when forced too.
+bool TAKES_OPTION(CLI_ACTION action, const std::string &option)
+{
+    bool stampOption = option == "/at" || option == "/like" || option == "/created" || option == "/nocreated" ||
+                       option == "/clamp";
+    switch (action) {
+    case CLI_STAMP:   return stampOption || option == "/dry-run" || option == "/force";
+    case CLI_CHECK:   return stampOption;
+    case CLI_RESTORE: return option == "/force";
+    default:          return false;
+    }
+}
+
 // Why the seconds of /at @SECONDS cannot be a stamp; empty when they can.
 std::string EPOCH_ERROR(EPOCH_READ read, const std::string &value)
 {
@@ -233,13 +247,7 @@ CLI_REQUEST PARSE_COMMAND_LINE(const std::vector<std::string> &args)
             continue;
         }
         std::string option = LOWER_ASCII(a);
-        bool timeOption = option == "/at" || option == "/like" || option == "/created" || option == "/nocreated" ||
-                          option == "/clamp";
-        bool stampOnly = option == "/dry-run" || option == "/force";
-        // A restore puts back what a forced stamp changed only when forced too.
-        bool restoreTakes = r.action == CLI_RESTORE && option == "/force";
-        if (!restoreTakes && (r.action == CLI_RESTORE || (!timeOption && !(stampOnly && r.action == CLI_STAMP))))
-            return BAD(args[0] + " does not take the option " + a);
+        if (!TAKES_OPTION(r.action, option)) return BAD(args[0] + " does not take the option " + a);
         if (option == "/dry-run") {
             r.dryRun = true;
         } else if (option == "/clamp") {
