@@ -408,6 +408,10 @@ TEST_P(BatchedRows, GiveOneEntryPerPathWithTheTimesOfALookUp)
         HANDLE h = FindFirstFileA(CUT_TO_LIMIT(folders[i] + names[i]).c_str(), &d);
         ASSERT_NE(h, INVALID_HANDLE_VALUE);
         FindClose(h);
+        // ".." is the folder every test of the run makes its own folder in:
+        // its times move between the read and this look-up when tests run
+        // side by side.
+        if (names[i] == "..") continue;
         EXPECT_EQ(CompareFileTime(&rows[i].created, &d.ftCreationTime), 0) << names[i];
         EXPECT_EQ(CompareFileTime(&rows[i].written, &d.ftLastWriteTime), 0) << names[i];
     }
