@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -130,6 +131,14 @@ std::string INI_TEMP_PATH(const char *path);
 typedef void *INI_LOCK;
 INI_LOCK INI_LOCK_FILE(const char *path);
 void INI_UNLOCK_FILE(INI_LOCK lock);
+// A lock of one part of what a file holds (`part`: letters, digits and
+// dashes), named after the file as INI_LOCK_FILE's is, across copies of the
+// program. Waits up to waitMs (INI_WAIT_FOREVER: no limit); when it is not
+// free at once, `waiting` (may be empty) is called right away and then about
+// every 50 ms while the wait goes on. Null when it was not had in time;
+// released with INI_UNLOCK_FILE. Windows only.
+enum : uint32_t { INI_WAIT_FOREVER = 0xFFFFFFFFu };
+INI_LOCK INI_LOCK_PART(const char *path, const char *part, uint32_t waitMs, const std::function<void()> &waiting);
 
 // The settings file parsed once and kept between loads; it is read again
 // only when its stamp changed on disk (another copy of the program, a hand

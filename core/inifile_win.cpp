@@ -342,6 +342,28 @@ INI_LOCK INI_LOCK_FILE(const char *path)
     return m;
 }
 
+INI_LOCK INI_LOCK_PART(const char *path, const char *part, uint32_t waitMs, const std::function<void()> &waiting)
+{
+    WPATH name = LOCK_NAME(TARGET_PATH(path)) + L"-" + WIDE(part);
+    HANDLE m = CreateMutexW(nullptr, FALSE, name.c_str());
+    if (!m) return nullptr;
+    enum { SLICE_MS = 50 };
+    ULONGLONG start = GetTickCount64();
+    for (bool first = true;; first = false) {
+        ULONGLONG waited = GetTickCount64() - start;
+        DWORD slice = first ? 0 : SLICE_MS;
+        if (waitMs != INI_WAIT_FOREVER) slice = (DWORD)std::min<ULONGLONG>(slice, waitMs > waited ? waitMs - waited : 0);
+        DWORD r = WaitForSingleObject(m, slice);
+        // An abandoned lock belonged to a copy that ended while it held it.
+        if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) return m;
+        if (r != WAIT_TIMEOUT || (!first && waitMs != INI_WAIT_FOREVER && GetTickCount64() - start >= waitMs)) {
+            CloseHandle(m);
+            return nullptr;
+        }
+        if (waiting) waiting();
+    }
+}
+
 void INI_UNLOCK_FILE(INI_LOCK lock)
 {
     if (!lock) return;

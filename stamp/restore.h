@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "ini.h"
 #include "restorefile.h"
 #include "stamp.h"
 
@@ -33,6 +34,18 @@ int32_t WRITE_RESTORE_POINT(const std::string &restorePath, int32_t index, const
 // holds another restore point of the collection.
 int32_t RECORD_TIMES_AFTER_STAMP(const std::string &restorePath, RESTORE_POINT &taken,
                                  const std::vector<std::string> &paths, const std::vector<STAMP_READ_BACK> &after);
+
+// One stamp or restore of a collection at a time, across copies of the
+// program (windows and command lines): held from the restore point to the
+// last file of a stamp (its times after it recorded), from the first file
+// to the last of a restore. Waits up to waitMs (INI_WAIT_FOREVER: no
+// limit); `waiting` (may be empty) is called when the lock is not free at
+// once, and then about every 50 ms while the wait goes on. Null when it was
+// not had in time.
+typedef void *COLLECTION_LOCK;
+COLLECTION_LOCK LOCK_COLLECTION(const std::string &restorePath, int32_t index, uint32_t waitMs,
+                                const std::function<void()> &waiting);
+void UNLOCK_COLLECTION(COLLECTION_LOCK lock);
 
 // Reads collection `index`'s restore point; 0 when the restore file is there
 // but cannot be read (out then says nothing was found).

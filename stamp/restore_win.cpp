@@ -231,6 +231,15 @@ int32_t RECORD_TIMES_AFTER_STAMP(const std::string &restorePath, RESTORE_POINT &
     return saved;
 }
 
+COLLECTION_LOCK LOCK_COLLECTION(const std::string &restorePath, int32_t index, uint32_t waitMs,
+                                const std::function<void()> &waiting)
+{
+    std::string part = "collection-" + std::to_string((index < 0 ? 0 : index) + 1);
+    return INI_LOCK_PART(restorePath.c_str(), part.c_str(), waitMs, waiting);
+}
+
+void UNLOCK_COLLECTION(COLLECTION_LOCK lock) { INI_UNLOCK_FILE(lock); }
+
 int32_t READ_RESTORE_POINT(const std::string &restorePath, int32_t index, RESTORE_READ &out)
 {
     out = RESTORE_READ();

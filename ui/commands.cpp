@@ -351,6 +351,26 @@ int32_t DRY_RUN(const CLI_REQUEST &request, const CLI_COLLECTION &c, const std::
     return refused || missing ? EXIT_SOME_FAILED : EXIT_DONE;
 }
 
+// Another copy stamping or restoring the collection is waited for, as long
+// as this says on standard error; then the run gives up and changes nothing.
+enum { COLLECTION_WAIT_SECONDS = 30 };
+
+COLLECTION_LOCK LOCK_FOR_RUN(const std::string &restorePath, int slot)
+{
+    std::string what = "zelvan: collection " + PLAIN_FORM(slot);
+    bool told = false;
+    COLLECTION_LOCK lock = LOCK_COLLECTION(restorePath, slot - 1, COLLECTION_WAIT_SECONDS * 1000, [&] {
+        if (!told)
+            PRINT_ERR(what + " is being stamped or restored by another copy of the program; waiting up to " +
+                      PLAIN_FORM(COLLECTION_WAIT_SECONDS) + " s");
+        told = true;
+    });
+    if (!lock)
+        PRINT_ERR(what + " is still being stamped or restored by another copy of the program after " +
+                  PLAIN_FORM(COLLECTION_WAIT_SECONDS) + " s; nothing was done");
+    return lock;
+}
+
 int32_t RUN_STAMP(const CLI_REQUEST &request)
 {
     INI_FILE ini;
@@ -401,9 +421,12 @@ int32_t RUN_STAMP(const CLI_REQUEST &request)
         rules.force = request.force;
         std::vector<STAMP_READ_BACK> after(found.size());
         callbacks.readBack = [&after](size_t i, const STAMP_READ_BACK &times) { after[i] = times; };
+        COLLECTION_LOCK lock = LOCK_FOR_RUN(restorePath, slot);
+        if (!lock) return EXIT_UNREADABLE;
         totals = STAMP_FILES_AT(found, stampFt, c.setCreated, rules, callbacks);
+        if (totals.started) RECORD_TIMES_AFTER_STAMP(restorePath, taken, found, after);
+        UNLOCK_COLLECTION(lock);
         if (!totals.started) return EXIT_UNREADABLE;
-        RECORD_TIMES_AFTER_STAMP(restorePath, taken, found, after);
     }
     int64_t gone = (int64_t)(missing.size() + totals.missing);
     // A file left out could not be changed.
@@ -441,9 +464,12 @@ int32_t RUN_RESTORE(const CLI_REQUEST &request)
 
     std::string restorePath = RESTORE_FILE_PATH(g_settingsPath);
     RESTORE_TOTALS totals = {};
+    COLLECTION_LOCK lock = LOCK_FOR_RUN(restorePath, slot);
+    if (!lock) return EXIT_UNREADABLE;
     int32_t result = RESTORE_COLLECTION_TIMES(
         restorePath, slot - 1, [&](const RESTORE_EVENT &e) { REPORT_RESTORE_EVENT(e, restorePath); }, totals,
         request.force);
+    UNLOCK_COLLECTION(lock);
     if (result == RESTORE_UNREADABLE) {
         PRINT_ERR("zelvan: the restore file " + restorePath + " cannot be read");
         return EXIT_UNREADABLE;

@@ -101,6 +101,20 @@ bool TAKE_RESTORE_POINT(const std::vector<std::string> &paths, const SYSTEMTIME 
     return MessageBoxA(g_hDlg, text.c_str(), MESSAGE_TITLE, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
 }
 
+COLLECTION_LOCK LOCK_COLLECTION_ON_SHOW()
+{
+    bool waited = false;
+    COLLECTION_LOCK lock = LOCK_COLLECTION(RESTORE_FILE(), SELECTED_SLOT(), INI_WAIT_FOREVER, [&waited] {
+        if (!waited)
+            SetDlgItemTextA(g_hDlg, IDC_SUMMARY,
+                            "Waiting for another copy of the program to finish stamping or restoring this collection...");
+        waited = true;
+        LET_MESSAGES_THROUGH();
+    });
+    if (waited) UPDATE_CONTROLS();
+    return lock;
+}
+
 int32_t HAS_RESTORE_POINT(int32_t index)
 {
     RESTORE_READ r;
@@ -122,6 +136,7 @@ void RESTORE_COLLECTION_ON_SHOW()
     if (!r.found || !ASK_TO_RESTORE(r)) return;
 
     BEGIN_BUSY();
+    COLLECTION_LOCK lock = LOCK_COLLECTION_ON_SHOW();
     std::vector<std::string> changed, missing, damaged;
     RESTORE_TOTALS totals;
     RESTORE_COLLECTION_TIMES(file, slot, [&](const RESTORE_EVENT &e) {
@@ -133,6 +148,7 @@ void RESTORE_COLLECTION_ON_SHOW()
         default:                                                                         break;
         }
     }, totals);
+    UNLOCK_COLLECTION(lock);
 
     std::string text;
     ADD_PART(text, "Changed since the stamp; left as it is", changed);

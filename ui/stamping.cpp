@@ -57,6 +57,8 @@ void REPORT_HELD_OTHER(const std::vector<std::string> &lines)
 bool g_stamping;
 enum { PUMP_LIMIT_MS = 30 };
 
+} // namespace
+
 void LET_MESSAGES_THROUGH()
 {
     ULONGLONG start = GetTickCount64();
@@ -71,6 +73,8 @@ void LET_MESSAGES_THROUGH()
         DispatchMessageA(&m);
     }
 }
+
+namespace {
 
 // The count stays on show until the reload writes the summary again; a
 // short stamp (one call, all done) leaves the summary as it is.
@@ -150,9 +154,14 @@ void STAMP_COLLECTION()
     EnableWindow(list, FALSE);
     g_stamping = true;
     HCURSOR cursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    // No other stamp or restore of the collection runs meanwhile, in this
+    // copy of the program or another, from the restore point to the times
+    // recorded after the last file.
+    COLLECTION_LOCK lock = LOCK_COLLECTION_ON_SHOW();
     STAMP_TOTALS totals = STAMP_FILES(paths, local, setCreated, callbacks);
     bool started = totals.started;
     if (taken.slot) RECORD_TIMES_AFTER_STAMP(RESTORE_FILE_PATH(g_settingsPath), taken, paths, after);
+    UNLOCK_COLLECTION(lock);
     g_stamping = false;
     SetCursor(cursor);
     EnableWindow(list, TRUE);

@@ -169,6 +169,8 @@ SYSTEMTIME PICKER_STAMP();
 int32_t STAMP_FILE(const std::string &path, int32_t setCreated);
 // While a stamp runs: sets the wait cursor and returns 1 (WM_SETCURSOR).
 int32_t STAMP_CURSOR();
+// Lets the queued messages through for a moment, so the window paints.
+void LET_MESSAGES_THROUGH();
 
 /* console.cpp: text output of the command line */
 void OPEN_CONSOLE_OUTPUT();
@@ -198,6 +200,10 @@ struct RESTORE_POINT;
 bool TAKE_RESTORE_POINT(const std::vector<std::string> &paths, const SYSTEMTIME &local, int32_t setCreated,
                         RESTORE_POINT &taken);
 int32_t HAS_RESTORE_POINT(int32_t index);
+// The lock of the selected collection's stamps and restores (see
+// LOCK_COLLECTION); while another copy holds it the summary line says so and
+// the window keeps painting. Released with UNLOCK_COLLECTION.
+void *LOCK_COLLECTION_ON_SHOW();
 // Restore for the selected collection: the question, the boxes, the rows reloaded.
 void RESTORE_COLLECTION_ON_SHOW();
 // Selects the rows whose files differ from the stamp the pickers show.

@@ -697,22 +697,6 @@ TEST(Version, Windows2000OrLaterIsAnNtSystemOfVersionFiveOrMore)
     EXPECT_EQ(IS_WIN2000_OR_LATER(), -1);
 }
 
-std::string ZELVAN_EXE()
-{
-    char path[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string p = path;
-    p = p.substr(0, p.rfind('\\') + 1) + "zelvan.exe";
-    if (FILE_EXISTS(p)) return p;
-    // The build folder as a Unix path, seen through Wine's drive Z:.
-    const char *build = getenv("ZELVAN_BUILD");
-    if (!build) return p;
-    std::string z = std::string("Z:") + build + "/zelvan.exe";
-    for (char &c : z)
-        if (c == '/') c = '\\';
-    return z;
-}
-
 TEST(Export, ZelvanExeExportsTheHookByNameAndNothingElse)
 {
     std::string exe = ZELVAN_EXE();

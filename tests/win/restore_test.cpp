@@ -11,6 +11,7 @@
 #include "filelist.h"
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -346,6 +347,107 @@ TEST_F(RestoreTest, TheQuestionNamesTheStampByTheRulesOfItsYear)
     };
     EXPECT_NE(question.find("before the stamp of " + shown(5) + ","), std::string::npos) << question;
     EXPECT_EQ(question.find(shown(6)), std::string::npos) << question;
+}
+
+// Every text the summary line is given while a test watches it.
+std::vector<std::string> g_summaryTexts;
+HHOOK g_summaryHook;
+
+LRESULT CALLBACK SUMMARY_WATCH(int code, WPARAM wp, LPARAM lp)
+{
+    const CWPSTRUCT *c = (const CWPSTRUCT *)lp;
+    if (code == HC_ACTION && c->message == WM_SETTEXT && GetDlgCtrlID(c->hwnd) == IDC_SUMMARY && c->lParam)
+        g_summaryTexts.push_back((const char *)c->lParam);
+    return CallNextHookEx(g_summaryHook, code, wp, lp);
+}
+
+// Another copy of the program holds the collection's lock (a thread of this
+// one here: the lock is a named mutex, owned by a thread): the stamp waits,
+// the summary line says so and the window keeps working; the restore point
+// is taken only once the lock is free.
+TEST_F(RestoreTest, AStampWaitsWhileAnotherCopyHoldsTheCollection)
+{
+    START_WITH_FILES(2);
+    HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    uint64_t releasedAt = 0;
+    std::thread other([&] {
+        COLLECTION_LOCK lock = LOCK_COLLECTION(restoreFile, 0, 0, {});
+        SetEvent(held);
+        Sleep(1500);
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        releasedAt = TICKS(now);
+        UNLOCK_COLLECTION(lock);
+    });
+    ASSERT_EQ(WaitForSingleObject(held, 10000), WAIT_OBJECT_0);
+    g_summaryTexts.clear();
+    g_summaryHook = SetWindowsHookExA(WH_CALLWNDPROC, SUMMARY_WATCH, nullptr, GetCurrentThreadId());
+    STAMP();
+    UnhookWindowsHookEx(g_summaryHook);
+    other.join();
+    CloseHandle(held);
+    ASSERT_FALSE(g_summaryTexts.empty());
+    EXPECT_EQ(g_summaryTexts[0],
+              "Waiting for another copy of the program to finish stamping or restoring this collection...");
+    RESTORE_READ r;
+    ASSERT_TRUE(READ_RESTORE_POINT(restoreFile, 0, r));
+    ASSERT_TRUE(r.found);
+    EXPECT_GE(r.point.taken, releasedAt) << "the restore point was taken while the other copy held the collection";
+    for (const std::string &p : paths) EXPECT_EQ(TICKS(READ_TIMES(p).write), TICKS(STAMP_UTC()));
+    EXPECT_EQ(TEXT_OF(IDC_SUMMARY).find("Waiting"), std::string::npos) << "the summary line still says it waits";
+}
+
+// The real zelvan.exe from the command line while this program holds the
+// collection: it waits and says how long; released, it stamps; held for
+// longer, it gives up with exit code 3 and changes nothing.
+TEST_F(RestoreTest, TheCommandLineWaitsForTheCollectionThenGivesUp)
+{
+    std::string exe = folder + "zelvan.exe";
+    ASSERT_TRUE(CopyFileA(ZELVAN_EXE().c_str(), exe.c_str(), FALSE)) << ZELVAN_EXE();
+    for (int i = 0; i < 2; i++) {
+        paths.push_back(MAKE_STAMPED_FILE(folder, "f" + std::to_string(i) + ".txt", OLD));
+        before.push_back(READ_TIMES(paths.back()));
+    }
+    WRITE_BYTES(folder + "zelvan.ini", SLOT_SETTINGS(paths, "2004 3 17", "5 20 0 0", "0"));
+    auto run = [&](const char *args, DWORD releaseAfterMs, std::string &err) -> DWORD {
+        COLLECTION_LOCK lock = LOCK_COLLECTION(restoreFile, 0, 0, {});
+        EXPECT_NE(lock, nullptr);
+        SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+        std::string errFile = folder + "err.txt";
+        HANDLE errHandle = CreateFileA(errFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdOutput = si.hStdError = errHandle;
+        std::string command = "\"" + exe + "\" " + args;
+        PROCESS_INFORMATION pi = {};
+        BOOL started = CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+        CloseHandle(errHandle);
+        DWORD code = 99;
+        if (started) {
+            if (WaitForSingleObject(pi.hProcess, releaseAfterMs) == WAIT_TIMEOUT) {
+                UNLOCK_COLLECTION(lock);
+                lock = nullptr;
+            }
+            WaitForSingleObject(pi.hProcess, 90000);
+            GetExitCodeProcess(pi.hProcess, &code);
+            CloseHandle(pi.hProcess);
+            CloseHandle(pi.hThread);
+        }
+        UNLOCK_COLLECTION(lock);
+        err = READ_BYTES(errFile);
+        return code;
+    };
+    std::string err;
+    EXPECT_EQ(run("/stamp 1", 1000, err), 0u) << err;
+    EXPECT_NE(err.find("zelvan: collection 1 is being stamped or restored by another copy of the program; "
+                       "waiting up to 30 s"), std::string::npos) << err;
+    for (const std::string &p : paths) EXPECT_EQ(TICKS(READ_TIMES(p).write), TICKS(STAMP_UTC()));
+
+    EXPECT_EQ(run("/restore 1", 60000, err), 3u) << err;
+    EXPECT_NE(err.find("zelvan: collection 1 is still being stamped or restored by another copy of the program "
+                       "after 30 s; nothing was done"), std::string::npos) << err;
+    for (const std::string &p : paths) EXPECT_EQ(TICKS(READ_TIMES(p).write), TICKS(STAMP_UTC()));
 }
 
 TEST_F(RestoreTest, AnsweringNoRestoresNothing)

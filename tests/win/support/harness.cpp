@@ -397,3 +397,19 @@ std::string MAKE_SIZED_FILE(const std::string &path, uint64_t size)
     CloseHandle(h);
     return path;
 }
+
+std::string ZELVAN_EXE()
+{
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string p = path;
+    p = p.substr(0, p.rfind('\\') + 1) + "zelvan.exe";
+    if (FILE_EXISTS(p)) return p;
+    // The build folder as a Unix path, seen through Wine's drive Z:.
+    const char *build = getenv("ZELVAN_BUILD");
+    if (!build) return p;
+    std::string z = std::string("Z:") + build + "/zelvan.exe";
+    for (char &c : z)
+        if (c == '/') c = '\\';
+    return z;
+}

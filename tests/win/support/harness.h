@@ -35,6 +35,10 @@ std::string BOX_STYLE_TEXT(UINT buttons, UINT icon);
 // The box's buttons and icon are these.
 ::testing::AssertionResult BOX_IS(const SEEN_BOX &box, UINT buttons, UINT icon);
 
+// The program itself, zelvan.exe of the build (beside the test program or in
+// the build folder ZELVAN_BUILD names).
+std::string ZELVAN_EXE();
+
 // A fresh empty folder under the Wine temp folder, ending in "\".
 std::string NEW_TEST_FOLDER();
 void WRITE_BYTES(const std::string &path, const std::string &bytes);
