@@ -45,16 +45,24 @@ const char *const HELP_PIECES[] = {
 const UINT METRICS_SIZE = offsetof(NONCLIENTMETRICSA, iPaddedBorderWidth);
 static_assert(METRICS_SIZE == 340, "the structure holds no pointer: one size on every platform");
 
-void ON_INIT(HWND dlg)
+// The text box gets the system's menu font, made for the dialog's DPI.
+void SET_TEXT_FONT(HWND dlg, UINT dpi)
 {
     NONCLIENTMETRICSA metrics = {};
     metrics.cbSize = METRICS_SIZE;
     SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, METRICS_SIZE, &metrics, 0);
-    SCALE_FONT_TO_DPI(metrics.lfMenuFont, WINDOW_DPI(dlg));
+    SCALE_FONT_TO_DPI(metrics.lfMenuFont, dpi);
+    HFONT old = g_infoFont;
     g_infoFont = CreateFontIndirectA(&metrics.lfMenuFont);
-    HWND text = GetDlgItem(dlg, IDC_INFO_TEXT);
-    if (g_infoFont) SendMessageA(text, WM_SETFONT, (WPARAM)g_infoFont, FALSE);
-    SetFocus(text);
+    if (g_infoFont) SendMessageA(GetDlgItem(dlg, IDC_INFO_TEXT), WM_SETFONT, (WPARAM)g_infoFont, TRUE);
+    if (old) DeleteObject(old);
+}
+
+void ON_INIT(HWND dlg)
+{
+    g_infoFont = nullptr;
+    SET_TEXT_FONT(dlg, WINDOW_DPI(dlg));
+    SetFocus(GetDlgItem(dlg, IDC_INFO_TEXT));
 }
 
 void ON_DESTROY(HWND dlg)
@@ -100,6 +108,7 @@ INT_PTR CALLBACK INFODLG_PROC(HWND dlg, UINT msg, WPARAM wp, LPARAM)
     case WM_INITDIALOG: ON_INIT(dlg);                             return 0;
     case WM_COMMAND:    if (LOWORD(wp) == IDCANCEL) END_MODAL(dlg); return 0;
     case WM_DESTROY:    ON_DESTROY(dlg);                          return 0;
+    case WM_DPICHANGED: SET_TEXT_FONT(dlg, HIWORD(wp));           return 0;
     }
     return 0;
 }

@@ -213,6 +213,40 @@ TEST_F(InfoDialog, TheTextBoxHasTheTooltipColoursAndTheMenuFont)
     EXPECT_STREQ(buttonFont.lfFaceName, "MS Sans Serif") << "only the text box takes the menu font";
 }
 
+// Moved to a monitor of another DPI: the builder lays the dialog out again
+// in its font for that DPI, and the text box gets the menu font made for it.
+TEST_F(InfoDialog, AChangeOfDpiGivesTheTextBoxTheMenuFontForTheNewDpi)
+{
+    LOGFONTA boxFont = {}, buttonFont = {};
+    RECT button = {}, want = {};
+    UINT to = 0;
+    DRIVE_RESULT r = RUN_INFO([&] {
+        return std::vector<DIALOG_STEP>{
+            WAIT_TICKS(2), CHECK([&](HWND dlg) {
+                to = WINDOW_DPI(dlg) == 144 ? 96 : 144;
+                RECT outer;
+                GetWindowRect(dlg, &outer);
+                SendMessageA(dlg, WM_DPICHANGED, MAKEWPARAM(to, to), (LPARAM)&outer);
+                GetObjectA((HFONT)SendMessageA(TEXT_BOX(dlg), WM_GETFONT, 0, 0), sizeof boxFont, &boxFont);
+                HWND ok = GetDlgItem(dlg, IDCANCEL);
+                GetObjectA((HFONT)SendMessageA(ok, WM_GETFONT, 0, 0), sizeof buttonFont, &buttonFont);
+                GetWindowRect(ok, &button);
+                MapWindowPoints(nullptr, dlg, (POINT *)&button, 2);
+                want = DIALOG_RECT(dlg, 220, 146, 50, 14);
+            }),
+            POST_COMMAND(IDCANCEL)};
+    });
+    ASSERT_TRUE(CLOSED_BY_STEPS(r, 3));
+    HDC screen = GetDC(nullptr);
+    int systemDpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    NONCLIENTMETRICSA m = METRICS();
+    EXPECT_STREQ(boxFont.lfFaceName, m.lfMenuFont.lfFaceName);
+    EXPECT_EQ(boxFont.lfHeight, MulDiv(m.lfMenuFont.lfHeight, (int)to, systemDpi));
+    EXPECT_EQ(buttonFont.lfHeight, -MulDiv(8, (int)to, 72));
+    EXPECT_TRUE(EqualRect(&button, &want)) << "the Ok button at its dialog-unit place in the new font";
+}
+
 // --- focus -----------------------------------------------------------------------
 
 TEST_F(InfoDialog, TheTextBoxGetsTheFocusWithNothingSelectedAlsoWhenTabbedTo)
