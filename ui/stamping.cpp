@@ -90,6 +90,23 @@ void SHOW_PROGRESS(size_t done, size_t total)
     LET_MESSAGES_THROUGH();
 }
 
+// The controls that say what a stamp sets take no edit while it runs: the
+// stamp's instant and option were fixed when it started, and the window
+// must not show another time than the one every file gets.
+const int STAMP_SETTINGS_CONTROLS[] = {IDC_NAME, IDC_DATE, IDC_TIME, IDC_TODAY, IDC_NOW, IDC_SET_CREATED};
+
+void HOLD_STAMP_SETTINGS(bool hold)
+{
+    HWND focus = GetFocus();
+    for (int id : STAMP_SETTINGS_CONTROLS) {
+        HWND control = GetDlgItem(g_hDlg, id);
+        // The focus leaves a control before it is disabled, so the keyboard
+        // keeps working in the window.
+        if (hold && (focus == control || IsChild(control, focus))) SetFocus(GetDlgItem(g_hDlg, IDC_FILE_LIST));
+        EnableWindow(control, hold ? FALSE : TRUE);
+    }
+}
+
 } // namespace
 
 // The date of the date picker with the hour, minute and second of the time
@@ -128,12 +145,9 @@ void STAMP_COLLECTION()
     std::vector<std::string> paths = ROW_PATHS();
 
     STAMP_CALLBACKS callbacks;
-    // The box runs its own message loop, in which the pickers can change:
-    // the files after it take the stamp the pickers show then.
-    callbacks.refused = [](size_t, const std::string &path, SYSTEMTIME &local) {
-        REPORT_UNSTAMPED(path);
-        local = PICKER_STAMP();
-    };
+    // Every file gets the stamp read at the start, also the files after a
+    // box (whose message loop lets the window paint meanwhile).
+    callbacks.refused = [](size_t, const std::string &path, SYSTEMTIME &) { REPORT_UNSTAMPED(path); };
     std::vector<std::string> heldOther;
     callbacks.setOther = [&heldOther](size_t, const std::string &path, const FILETIME &held) {
         heldOther.push_back(path + " was stamped as " + FILE_TIME_TEXT(held));
@@ -153,6 +167,7 @@ void STAMP_COLLECTION()
     HWND list = GetDlgItem(g_hDlg, IDC_COLLECTIONS), focus = GetFocus();
     EnableWindow(list, FALSE);
     g_stamping = true;
+    HOLD_STAMP_SETTINGS(true);
     HCURSOR cursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     // No other stamp or restore of the collection runs meanwhile, in this
     // copy of the program or another, from the restore point to the times
@@ -163,6 +178,7 @@ void STAMP_COLLECTION()
     if (taken.slot) RECORD_TIMES_AFTER_STAMP(RESTORE_FILE_PATH(g_settingsPath), taken, paths, after);
     UNLOCK_COLLECTION(lock);
     g_stamping = false;
+    HOLD_STAMP_SETTINGS(false);
     SetCursor(cursor);
     EnableWindow(list, TRUE);
     if (focus == list) SetFocus(list);

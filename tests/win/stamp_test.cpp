@@ -372,20 +372,35 @@ TEST_F(StampTest, FilesKeptAtAnotherTimeAreListedInOneBoxAfterTheLast)
 
 // --- When the window is read -------------------------------------------
 
-TEST_F(StampTest, PickersAreReadForEveryFile)
+// The stamp's instant and option are fixed when it starts: while it runs
+// (here while a "File is active!" box is open) the pickers, the check box
+// and the name box take no edit, and a picker changed all the same changes
+// nothing for the files after the box. Afterwards they take edits again.
+TEST_F(StampTest, TheStampIsFixedWhenItStartsAndItsControlsTakeNoEdit)
 {
     std::vector<std::string> files = MAKE_FILES({"a.txt", "held.txt", "c.txt"});
     OPEN_SLOT(SLOT_SETTINGS(files));
     const SYSTEMTIME later = MAKE_TIME(2006, 8, 9, 7, 8, 9);
+    const int HELD_CONTROLS[] = {IDC_NAME, IDC_DATE, IDC_TIME, IDC_TODAY, IDC_NOW, IDC_SET_CREATED};
+    std::vector<int> enabledDuringBox;
     g_whileBoxOpen = [&](const SEEN_BOX &m) {
-        if (m.caption == ACTIVE) SET_STAMP_QUIETLY(later, later);
+        if (m.caption != ACTIVE) return;
+        for (int id : HELD_CONTROLS)
+            if (IsWindowEnabled(ITEM(id))) enabledDuringBox.push_back(id);
+        // A user's keys reach no disabled control; a program's change of a
+        // picker is not read again either.
+        PostMessageA(ITEM(IDC_DATE), WM_KEYDOWN, VK_UP, 0);
+        SET_STAMP_QUIETLY(later, later);
     };
     HELD_FILE held = HOLD_HERE(files[1]);
     STAMP({IDYES, IDOK});
     RELEASE(held);
     EXPECT_EQ(BOXES_SEEN(), (std::vector<std::string>{QUESTION(), FAILURE_BOX(files[1])}));
+    EXPECT_TRUE(enabledDuringBox.empty()) << "control " << (enabledDuringBox.empty() ? 0 : enabledDuringBox[0])
+                                          << " took edits during the stamp";
     EXPECT_WRITE_TIME(files[0], STORED_STAMP);
-    EXPECT_WRITE_TIME(files[2], later);
+    EXPECT_WRITE_TIME(files[2], STORED_STAMP);
+    for (int id : HELD_CONTROLS) EXPECT_TRUE(IsWindowEnabled(ITEM(id))) << id;
 }
 
 TEST_F(StampTest, CheckBoxIsReadOnceForTheWholeRun)
