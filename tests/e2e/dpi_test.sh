@@ -21,7 +21,7 @@ put_back() {
     else reg_quiet delete "$KEY" /v LogPixels /f
     fi
 }
-trap 'rc=$?; stop_zelvan; put_back; (exit $rc); e2e_exit' EXIT
+trap 'rc=$?; stop_zelvan; put_back; rm -rf "$WINEPREFIX/drive_c/Work"; (exit $rc); e2e_exit' EXIT
 
 for dpi in 96 144; do
     reg_quiet add "$KEY" /v LogPixels /t REG_DWORD /d $dpi /f || fail "could not set LogPixels to $dpi"
@@ -35,15 +35,17 @@ for dpi in 96 144; do
     say "$dpi DPI: $(grep -c '^\[       OK \]' "$RUN_DIR/layout-$dpi.log") layout tests passed"
 done
 
-# The program at 144 DPI, a collection with files on show.
+# The program at 144 DPI, a collection with files on show; the files sit on
+# the prefix's drive C, so the picture shows the paths a Windows user has.
 new_app_dir app
-DATA="$RUN_DIR/data"
+DATA="$WINEPREFIX/drive_c/Work/release"
+rm -rf "$DATA"
 mkdir -p "$DATA"
 printf '0123456789' >"$DATA/readme.txt"
 head -c 4096 /dev/zero >"$DATA/app.exe"
 touch -d '2004-03-17 05:20:00' "$DATA"/*
 printf '[Collection 1]\r\nzvName=Release build\r\nzvDate=2004 3 17\r\nzvTime=5 20 0 0\r\nzvSetC=1\r\nF1=%s\r\nF2=%s\r\n' \
-    "$(winpath "$DATA/readme.txt")" "$(winpath "$DATA/app.exe")" >"$APP/zelvan.ini"
+    'C:\Work\release\readme.txt' 'C:\Work\release\app.exe' >"$APP/zelvan.ini"
 start_zelvan
 zdrive <<EOF
 exe "$APP_WIN"
