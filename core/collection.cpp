@@ -96,6 +96,7 @@ void READ_SLOT(const INI_FILE &ini, int32_t index, SLOT_RECORD &rec)
     rec.folders.clear();
     rec.names.clear();
     rec.lostPaths.clear();
+    rec.unusable.clear();
 
     std::string date = TRIM_BLANKS(READ_VALUE(ini, section, "zvDate", ""));
     std::string time = TRIM_BLANKS(READ_VALUE(ini, section, "zvTime", ""));
@@ -123,6 +124,12 @@ void READ_SLOT(const INI_FILE &ini, int32_t index, SLOT_RECORD &rec)
         // A folder may be written with its closing "\" (but a drive's root keeps it).
         if (path.size() > 1 && path.back() == '\\' && path[path.size() - 2] != ':' && path[path.size() - 2] != '\\')
             path.pop_back();
+        // A Linux path or a relative one would be looked up wherever the
+        // program happens to be: it is named instead, never guessed at.
+        if (!IS_WINDOWS_PATH(path)) {
+            rec.unusable.push_back(FILE_KEY(k) + "=" + path);
+            continue;
+        }
         std::string folder, name;
         if (!SPLIT_AT_LAST_BACKSLASH(path, folder, name))
             continue;
@@ -164,4 +171,60 @@ void WRITE_SLOT(INI_FILE &ini, int32_t index, const std::string &name, const STA
             continue;
         INI_WRITE(ini, sec, FILE_KEY((int64_t)i + 1).c_str(), path.c_str());
     }
+}
+
+bool IS_WINDOWS_PATH(const std::string &path)
+{
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (path.size() >= 3 && letter(path[0]) && path[1] == ':' && path[2] == '\\')
+        return true;
+    // \\server\share\..., the \\?\ and \\.\ forms included
+    if (path.size() < 5 || path[0] != '\\' || path[1] != '\\' || path[2] == '\\')
+        return false;
+    size_t shareStart = path.find('\\', 2);
+    return shareStart != std::string::npos && shareStart + 1 < path.size() && path[shareStart + 1] != '\\';
+}
+
+// Whether a line's key (the text before "=", blanks and tabs around it
+// aside) is one a collection's section holds.
+static bool IS_COLLECTION_KEY(std::string_view line)
+{
+    size_t eq = line.find('=');
+    if (eq == std::string_view::npos)
+        return false;
+    std::string key;
+    for (char c : line.substr(0, eq))
+        if (c != ' ' && c != '\t') key += (char)(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    if (key == "ZVNAME" || key == "ZVDATE" || key == "ZVTIME" || key == "ZVSETC")
+        return true;
+    if (key.size() < 2 || key[0] != 'F')
+        return false;
+    for (size_t i = 1; i < key.size(); i++)
+        if (key[i] < '0' || key[i] > '9')
+            return false;
+    return true;
+}
+
+std::vector<std::string> MISNAMED_SECTIONS(const INI_FILE &ini)
+{
+    std::vector<std::string> named;
+    for (size_t s = 1; s < ini.sections.size(); s++) {
+        const INI_SECTION &section = ini.sections[s];
+        std::string upper = section.name;
+        for (char &c : upper)
+            if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+        bool slot = false;
+        for (int n = 1; n <= SLOT_COUNT && !slot; n++)
+            slot = upper == "COLLECTION " + PLAIN_FORM(n);
+        if (slot)
+            continue;
+        for (uint32_t i : section.lines) {
+            const INI_LINE &line = ini.lines[i];
+            if (!line.removed && IS_COLLECTION_KEY(std::string_view(ini.arena).substr(line.text, line.textLen))) {
+                named.push_back(section.name);
+                break;
+            }
+        }
+    }
+    return named;
 }

@@ -37,6 +37,9 @@ struct SLOT_RECORD {
     // Beside each path: the path in UTF-8 where the program's code page
     // cannot hold it (a system without the UTF-8 code page), else empty.
     std::vector<std::string> lostPaths;
+    // The file entries the program cannot use, as the file holds them
+    // ("F3=release/file02.txt"): no drive letter and no \\server\share.
+    std::vector<std::string> unusable;
 };
 void READ_SLOT(const INI_FILE &ini, int32_t index, SLOT_RECORD &rec);
 
@@ -44,6 +47,14 @@ void READ_SLOT(const INI_FILE &ini, int32_t index, SLOT_RECORD &rec);
 // the first gap removed first) into the slot's section, in memory.
 void WRITE_SLOT(INI_FILE &ini, int32_t index, const std::string &name, const STAMP_TIME &date,
                 const STAMP_TIME &time, int checkState, const std::vector<std::string> &paths);
+
+// Whether a stored path is one the program can use: a Windows path from a
+// drive letter (C:\Work\app.exe) or a network path (\\server\share\app.exe).
+bool IS_WINDOWS_PATH(const std::string &path);
+// The sections that hold collection keys (zvName, zvDate, zvTime, zvSetC,
+// F1, ...) but are no slot's, since only [Collection 1] to [Collection 50]
+// are: "Collection 05", "My release". Their names in UTF-8, in file order.
+std::vector<std::string> MISNAMED_SECTIONS(const INI_FILE &ini);
 
 // Leading and trailing blanks (character 32 only) removed.
 std::string TRIM_BLANKS(const std::string &s);

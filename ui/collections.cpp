@@ -5,6 +5,7 @@
 #include "collection.h"
 #include "filelist.h"
 #include "filerow_win.h"
+#include "listtext.h"
 #include "textlimit.h"
 #include <vector>
 
@@ -113,6 +114,20 @@ void SHOW_STAMP_TIME(const SLOT_RECORD &rec)
     if (rec.setCreated >= 0) SendMessageA(ITEM(IDC_SET_CREATED), BM_SETCHECK, (WPARAM)rec.setCreated, 0);
 }
 
+// Entries that name no file the program can find, in one box once the
+// collection is on show: a Linux path or a relative one would otherwise be
+// dropped without a word, and a stamp would pass them by.
+void REPORT_UNUSABLE_ENTRIES(const std::vector<std::string> &entries)
+{
+    if (entries.empty()) return;
+    std::string text = "These entries of the collection are not Windows paths, so their files were left out:\n" +
+                       LISTED_LINES(entries) +
+                       "\n\nA file is named from its drive letter (C:\\Work\\app.exe; under Wine Z:\\home\\you\\app.exe "
+                       "for /home/you/app.exe) or as a network path (\\\\server\\share\\app.exe). Saving the "
+                       "collection drops these entries.";
+    MessageBoxA(g_hDlg, text.c_str(), MESSAGE_TITLE, MB_OK | MB_ICONEXCLAMATION);
+}
+
 } // namespace
 
 void LOAD_COLLECTION_NAMES()
@@ -156,6 +171,7 @@ int32_t LOAD_COLLECTION(int32_t index)
     g_loading = 0;
     END_BUSY();
     REPORT_LOST_NAMES(refused);
+    REPORT_UNUSABLE_ENTRIES(rec.unusable);
     return 1;
 }
 

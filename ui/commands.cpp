@@ -89,7 +89,16 @@ int64_t RESOLVE_FILES(const CLI_COLLECTION &c, std::vector<RUN_FILE> &found, std
         if (rows[i].found) found.push_back(RUN_FILE{rec.folders[i] + rows[i].name, rows[i]});
         else missing.push_back(rec.folders[i] + rec.names[i]);
     }
-    return (int64_t)lost.size();
+    // A Linux or relative path names no file here: named, and counted as a
+    // file that could not be found or changed, so a script does not go on.
+    for (const std::string &entry : rec.unusable) PRINT_ERR("not a Windows path: " + entry);
+    return (int64_t)(lost.size() + rec.unusable.size());
+}
+
+// The collection's file entries, those that are no Windows path included.
+int64_t ENTRY_COUNT(const CLI_COLLECTION &c)
+{
+    return (int64_t)(c.paths.size() + c.files.unusable.size());
 }
 
 // A file time carries the stamp as "Select the files changed since the
@@ -279,6 +288,10 @@ int32_t RUN_LIST()
     if (!LOAD_SETTINGS(ini)) return EXIT_UNREADABLE;
     for (int n = 1; n <= SLOT_COUNT; n++)
         if (SLOT_IS_SAVED(ini, n)) PRINT_OUT_UTF8(LIST_LINE(ini, n));
+    // A collection written under another section name is no slot's: said,
+    // and the section is left in the file as it is.
+    for (const std::string &name : MISNAMED_SECTIONS(ini))
+        PRINT_ERR_UTF8("not a collection: [" + name + "] (its section must be named [Collection 1] to [Collection 50])");
     return EXIT_DONE;
 }
 
@@ -311,7 +324,7 @@ int32_t RUN_CHECK(const CLI_REQUEST &request)
     for (const std::string &path : missing) PRINT_ERR("missing: " + path);
     // A file left out could not be checked: it counts as missing.
     int64_t notThere = (int64_t)missing.size() + leftOut;
-    PRINT_OUT(CHECK_SUMMARY(differing, (int64_t)c.paths.size(), notThere, RUN_STAMP_TEXT(request, c, stampFt)));
+    PRINT_OUT(CHECK_SUMMARY(differing, ENTRY_COUNT(c), notThere, RUN_STAMP_TEXT(request, c, stampFt)));
     return differing || notThere ? EXIT_SOME_FAILED : EXIT_DONE;
 }
 
@@ -346,7 +359,7 @@ int32_t DRY_RUN(const CLI_REQUEST &request, const CLI_COLLECTION &c, const std::
             change += (change.empty() ? "" : ", ") + std::string("created ") + LOCAL_TEXT(f.entry.created) + " -> " + to;
         if (!change.empty()) PRINT_OUT("would change: " + path + " (" + change + ")");
     }
-    PRINT_OUT(STAMP_SUMMARY((int64_t)found.size() + leftOut - refused - kept, (int64_t)c.paths.size(), refused, 0,
+    PRINT_OUT(STAMP_SUMMARY((int64_t)found.size() + leftOut - refused - kept, ENTRY_COUNT(c), refused, 0,
                             missing, true, kept));
     return refused || missing ? EXIT_SOME_FAILED : EXIT_DONE;
 }
@@ -431,7 +444,7 @@ int32_t RUN_STAMP(const CLI_REQUEST &request)
     int64_t gone = (int64_t)(missing.size() + totals.missing);
     // A file left out could not be changed.
     int64_t refused = (int64_t)totals.refused + leftOut;
-    PRINT_OUT(STAMP_SUMMARY((int64_t)(totals.set + totals.setOther), (int64_t)c.paths.size(), refused,
+    PRINT_OUT(STAMP_SUMMARY((int64_t)(totals.set + totals.setOther), ENTRY_COUNT(c), refused,
                             (int64_t)totals.setOther, gone, false, (int64_t)totals.kept));
     return refused || totals.setOther || totals.markLeft || gone ? EXIT_SOME_FAILED : EXIT_DONE;
 }

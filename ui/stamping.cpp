@@ -10,6 +10,7 @@
 #include "collection.h"
 #include "filelist.h"
 #include "filerow_win.h"
+#include "listtext.h"
 #include <vector>
 
 namespace {
@@ -35,17 +36,11 @@ void REPORT_UNSTAMPED(const std::string &path)
 }
 
 // Files whose file system keeps another time than the stamp, listed in one
-// box after the run; a box taller than the screen helps nobody, so past a
-// screenful the rest are counted.
-enum { HELD_LINES_SHOWN = 20 };
-
+// box after the run.
 void REPORT_HELD_OTHER(const std::vector<std::string> &lines)
 {
     if (lines.empty()) return;
-    std::string text = "These files cannot hold the chosen date and time:\n";
-    for (size_t i = 0; i < lines.size() && i < HELD_LINES_SHOWN; i++) text += "\n" + lines[i];
-    if (lines.size() > HELD_LINES_SHOWN)
-        text += "\n... and " + std::to_string(lines.size() - HELD_LINES_SHOWN) + " more";
+    std::string text = "These files cannot hold the chosen date and time:\n" + LISTED_LINES(lines);
     MessageBoxA(g_hDlg, text.c_str(), MESSAGE_TITLE, MB_OK | MB_ICONEXCLAMATION);
 }
 

@@ -277,7 +277,7 @@ TEST(Collection, FileValues)
 {
     INI_FILE ini = PARSED("[Collection 1]\r\n"
                           "F1=C:\\Work\\app.exe\r\n"
-                          "F2=noslash.txt\r\n"          // skipped
+                          "F2=noslash.txt\r\n"          // no Windows path: named
                           "F3=C:\\Work\\\r\n"            // the folder itself, with its closing backslash
                           "F4=  C:\\Work\\b c.txt  \r\n"  // blanks around the value
                           "F5=C:\\Work\\app.exe\r\n"     // the same path again
@@ -290,10 +290,12 @@ TEST(Collection, FileValues)
                                                       "C:\\Work\\" }));
     EXPECT_EQ(rec.names, (std::vector<std::string>{ "app.exe", "Work", "b c.txt", "app.exe", "d.txt",
                                                     "*.txt" }));
+    EXPECT_EQ(rec.unusable, (std::vector<std::string>{ "F2=noslash.txt" }));
     // A drive's root keeps its backslash (and names nothing a row can show).
     READ_SLOT(PARSED("[Collection 1]\r\nF1=C:\\\r\nF2=\\\\\r\n"), 0, rec);
-    EXPECT_EQ(rec.folders, (std::vector<std::string>{ "C:\\", "\\\\" }));
-    EXPECT_EQ(rec.names, (std::vector<std::string>{ "", "" }));
+    EXPECT_EQ(rec.folders, (std::vector<std::string>{ "C:\\" }));
+    EXPECT_EQ(rec.names, (std::vector<std::string>{ "" }));
+    EXPECT_EQ(rec.unusable, (std::vector<std::string>{ "F2=\\\\" }));
 }
 
 TEST(Collection, OnlyTheSlotsOwnSectionIsRead)
@@ -351,6 +353,44 @@ TEST(Collection, TwentyThousandFiles)
     SLOT_RECORD rec;
     READ_SLOT(PARSED(INI_TEXT(ini)), 4, rec);
     EXPECT_EQ(PATHS(rec), paths);
+}
+
+// The paths a hand-edited or Linux-made file holds: only a drive letter or a
+// network path names a file; anything else is named at load, in file order,
+// and the list goes on past it.
+TEST(Collection, EntriesThatAreNoWindowsPath)
+{
+    struct Case { const char *path; bool usable; };
+    static const Case CASES[] = {
+        { "C:\\Work\\app.exe", true },          { "z:\\home\\you\\x.txt", true },
+        { "\\\\server\\share\\x.txt", true }, { "\\\\?\\C:\\Work\\x.txt", true },
+        { "C:\\", true },                         { "/home/user/release/file01.txt", false },
+        { "release/file02.txt", false },          { "release\\file02.txt", false },
+        { "\\Work\\app.exe", false },             { "C:app.exe", false },
+        { "C:/Work/app.exe", false },             { "\\\\server", false },
+        { "\\\\server\\", false },               { "\\\\\\share\\x", false },
+        { "1:\\x.txt", false },                   { "", false },
+    };
+    for (const Case &c : CASES) EXPECT_EQ(IS_WINDOWS_PATH(c.path), c.usable) << c.path;
+
+    SLOT_RECORD rec;
+    READ_SLOT(PARSED("[Collection 2]\r\nF1=/home/user/release/file01.txt\r\nF2=C:\\Work\\a.txt\r\n"
+                     "F3=release/file02.txt\r\nF4=\\\\server\\share\\b.txt\r\n"), 1, rec);
+    EXPECT_EQ(PATHS(rec), (std::vector<std::string>{ "C:\\Work\\a.txt", "\\\\server\\share\\b.txt" }));
+    EXPECT_EQ(rec.unusable, (std::vector<std::string>{ "F1=/home/user/release/file01.txt", "F3=release/file02.txt" }));
+}
+
+TEST(Collection, SectionsWithCollectionKeysButNoSlotName)
+{
+    INI_FILE ini = PARSED("zvName=above every section\r\n"
+                          "[Collection 3]\r\nzvName=Slot three\r\n"
+                          "[collection 4]\r\nF1=C:\\a.txt\r\n"       // letter case aside, slot 4
+                          "[Collection 05]\r\nzvName=Five\r\n"
+                          "[Collection 51]\r\n f2 = C:\\b.txt\r\n"
+                          "[Release]\r\nzvDate=2024 6 1\r\n"
+                          "[Other tool]\r\nname=x\r\nFile=y\r\nF=z\r\n; zvName=commented out\r\n"
+                          "[Empty]\r\n");
+    EXPECT_EQ(MISNAMED_SECTIONS(ini), (std::vector<std::string>{ "Collection 05", "Collection 51", "Release" }));
 }
 
 } // namespace

@@ -234,15 +234,19 @@ TEST_F(Save, MillisecondsOfTheTimePickerMakeTheRoundTrip)
     EXPECT_EQ(d.wDay, 17);
 }
 
-// Stored paths: a missing file gives no row, a value without "\" is
-// skipped, a path stored twice gives two rows, and the keys stop at the
-// first gap. The save then rewrites the keys up to that gap only.
+// Stored paths: a missing file gives no row, a value that is no Windows
+// path is named and gives none, a path stored twice gives two rows, and the
+// keys stop at the first gap. The save then rewrites the keys up to that gap
+// only.
 TEST_F(Save, RowsComeFromTheStoredPathsAndTheSaveRewritesTheirKeys)
 {
     std::string a = MAKE_FILE("a.txt", "a"), b = MAKE_FILE("b.txt", "bb");
     START_MAIN_WINDOW(g_testFolder, ("[Collection 1]\r\nF1=" + a + "\r\nF2=" + folder + "gone.txt\r\nF3=noslash\r\nF4=" + a +
                                  "\r\nF6=" + b + "\r\n").c_str());
+    ANSWER_BOXES_WITH({IDOK});
     SELECT_SLOT(0);
+    ASSERT_EQ(g_boxesSeen.size(), 1u);
+    EXPECT_NE(g_boxesSeen[0].text.find("\n\nF3=noslash\n"), std::string::npos) << g_boxesSeen[0].text;
     ASSERT_EQ(g_fileCount, 2);
     EXPECT_EQ(ROW_PATH(g_fileRows[0]), a);
     EXPECT_EQ(ROW_PATH(g_fileRows[1]), a);
@@ -255,6 +259,34 @@ TEST_F(Save, RowsComeFromTheStoredPathsAndTheSaveRewritesTheirKeys)
     EXPECT_EQ(STORED(S, "F3"), "(none)");
     EXPECT_EQ(STORED(S, "F4"), "(none)");
     EXPECT_EQ(STORED(S, "F6"), b);
+}
+
+// A Linux path or a relative one names no file: the load names every such
+// entry in one box, twenty lines and then a count, shows the rows of the
+// others, and leaves the file as it is.
+TEST_F(Save, EntriesThatAreNoWindowsPathAreNamedInOneBoxAtLoad)
+{
+    std::string a = MAKE_FILE("a.txt", "a");
+    std::string settings = "[Collection 2]\r\nzvName=Release\r\nF1=/home/user/release/file01.txt\r\nF2=" + a + "\r\n";
+    for (int k = 3; k <= 26; k++) settings += "F" + std::to_string(k) + "=release/file" + std::to_string(k) + ".txt\r\n";
+    START_MAIN_WINDOW(g_testFolder, settings.c_str());
+    ANSWER_BOXES_WITH({IDOK});
+    SELECT_SLOT(1);
+    ASSERT_EQ(g_boxesSeen.size(), 1u);
+    std::string listed = "\nF1=/home/user/release/file01.txt";
+    for (int k = 3; k <= 21; k++) listed += "\nF" + std::to_string(k) + "=release/file" + std::to_string(k) + ".txt";
+    EXPECT_EQ(g_boxesSeen[0].text,
+              "These entries of the collection are not Windows paths, so their files were left out:\n" + listed +
+                  "\n... and 5 more\n\nA file is named from its drive letter (C:\\Work\\app.exe; under Wine "
+                  "Z:\\home\\you\\app.exe for /home/you/app.exe) or as a network path (\\\\server\\share\\app.exe). "
+                  "Saving the collection drops these entries.");
+    EXPECT_EQ(g_boxesSeen[0].caption, MESSAGE_TITLE);
+    EXPECT_TRUE(g_boxesSeen[0].expected);
+    EXPECT_TRUE(BOX_IS(g_boxesSeen[0], MB_OK, MB_ICONEXCLAMATION));
+    EXPECT_EQ(g_boxesSeen[0].owner, g_hDlg);
+    ASSERT_EQ(g_fileCount, 1);
+    EXPECT_EQ(ROW_PATH(g_fileRows[0]), a);
+    EXPECT_EQ(READ_BYTES(SETTINGS_FILE()), settings) << "a load changed the settings file";
 }
 
 // --- loading ----------------------------------------------------------------

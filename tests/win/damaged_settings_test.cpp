@@ -532,10 +532,14 @@ std::vector<std::string> PLATFORM_LABELS_OF(const std::string &bytes, const std:
     return labels;
 }
 
+// The boxes seen, but the one that names entries which are no Windows
+// path: damaged files hold many, and a load says so without asking.
 std::vector<std::string> BOXES()
 {
     std::vector<std::string> seen;
-    for (const SEEN_BOX &b : g_boxesSeen) seen.push_back(b.caption + " | " + b.text + (b.expected ? "" : " (unanswered)"));
+    for (const SEEN_BOX &b : g_boxesSeen)
+        if (b.text.rfind("These entries of the collection are not Windows paths", 0) != 0)
+            seen.push_back(b.caption + " | " + b.text + (b.expected ? "" : " (unanswered)"));
     return seen;
 }
 
