@@ -477,7 +477,7 @@ TEST_F(AddFiles, TheDialogIsCentredOverTheMainWindowEvenOffTheScreenWithATallFil
                                    HWND types = GetDlgItem(dlg, FILE_TYPE_COMBO);
                                    GetWindowRect(types, &combo);
                                    SendMessageA(types, CB_GETDROPPEDCONTROLRECT, 0, (LPARAM)&dropped);
-                                   expectedDrop = DROPPED_HEIGHT_AFTER_SIZING(types, 200);
+                                   expectedDrop = DROPPED_HEIGHT_AFTER_SIZING(types, SCALED(200, WINDOW_DPI(dlg)));
                                    return true;
                                },
                                POST_COMMAND(IDCANCEL)}));
@@ -485,7 +485,7 @@ TEST_F(AddFiles, TheDialogIsCentredOverTheMainWindowEvenOffTheScreenWithATallFil
     EXPECT_EQ(open.left, main.left + (main.right - main.left) / 2 - w / 2);
     EXPECT_EQ(open.top, main.top + (main.bottom - main.top) / 2 - h / 2);
     EXPECT_LT(open.left, 0) << "the position is not kept inside the screen";
-    EXPECT_EQ(dropped.bottom - dropped.top, expectedDrop) << "the file-type combo box is 200 pixels tall";
+    EXPECT_EQ(dropped.bottom - dropped.top, expectedDrop) << "the file-type combo box is 200 pixels tall at 96 DPI";
     EXPECT_EQ(dropped.right - dropped.left, combo.right - combo.left);
 }
 
@@ -542,7 +542,7 @@ TEST(OpenDialogHook, CentresTheOpenDialogOnTheOwnerAndSizesTheFileTypeComboOnIni
         SendMessageA(combo, CB_GETDROPPEDCONTROLRECT, 0, (LPARAM)&dropAfter);
         EXPECT_EQ(comboAfter.left - r.left, comboBefore.left - 5) << "the combo box is not moved";
         EXPECT_EQ(comboAfter.right - comboAfter.left, comboBefore.right - comboBefore.left);
-        EXPECT_EQ(dropAfter.bottom - dropAfter.top, DROPPED_HEIGHT_AFTER_SIZING(combo, 200));
+        EXPECT_EQ(dropAfter.bottom - dropAfter.top, DROPPED_HEIGHT_AFTER_SIZING(combo, SCALED(200, WINDOW_DPI(open))));
         EXPECT_NE(dropAfter.bottom - dropAfter.top, dropBefore.bottom - dropBefore.top);
         DestroyWindow(owner);
     }
