@@ -177,29 +177,41 @@ bool TWO_SECOND_TIMES(const std::string &path)
     return strncmp(system, "FAT", 3) == 0;
 }
 
+namespace {
+
+// Read, change and replace under the lock the settings file uses (a lock of
+// this file's own name), so that copies of the program stamping at once keep
+// each other's restore points; holding it also sweeps what a killed write
+// left. A restore file that is there but cannot be read would come back
+// without the other collections' restore points: it is not replaced.
+// `change` gives the new text, or false to leave the file as it is.
+int32_t CHANGE_RESTORE_FILE(const std::string &restorePath,
+                            const std::function<bool(const std::string &old, std::string &text)> &change)
+{
+    INI_LOCK lock = INI_LOCK_FILE(restorePath.c_str());
+    std::string old, text;
+    int32_t saved = lock && RESTORE_FILE_LOAD(restorePath, old) && change(old, text) &&
+                    RESTORE_FILE_SAVE(restorePath, text);
+    INI_UNLOCK_FILE(lock);
+    return saved;
+}
+
+} // namespace
+
 int32_t WRITE_RESTORE_POINT(const std::string &restorePath, int32_t index, const std::vector<std::string> &paths,
                             const FILETIME &stamp, int32_t setCreated, RESTORE_POINT *taken)
 {
-    // Read, change and replace under the lock the settings file uses (a lock
-    // of this file's own name), so that copies of the program stamping at
-    // once keep each other's restore points; holding it also sweeps what a
-    // killed write left. A restore file that is there but cannot be read
-    // would come back without the other collections' restore points: it is
-    // not replaced.
-    INI_LOCK lock = INI_LOCK_FILE(restorePath.c_str());
-    std::string old;
-    if (!lock || !RESTORE_FILE_LOAD(restorePath, old)) {
-        INI_UNLOCK_FILE(lock);
-        return 0;
-    }
-    // An earlier restore point counts only when it reads whole: a damaged
-    // one cannot say which times its stamp left.
-    RESTORE_READ earlier;
-    RESTORE_FIND(old, (index < 0 ? 0 : index) + 1, earlier);
-    bool whole = earlier.found && earlier.headingOk && earlier.damage.empty();
-    RESTORE_POINT p = NEW_POINT(index, paths, stamp, setCreated, whole ? &earlier.point : nullptr);
-    int32_t saved = RESTORE_FILE_SAVE(restorePath, RESTORE_FILE_WITH(old, p));
-    INI_UNLOCK_FILE(lock);
+    RESTORE_POINT p;
+    int32_t saved = CHANGE_RESTORE_FILE(restorePath, [&](const std::string &old, std::string &text) {
+        // An earlier restore point counts only when it reads whole: a
+        // damaged one cannot say which times its stamp left.
+        RESTORE_READ earlier;
+        RESTORE_FIND(old, (index < 0 ? 0 : index) + 1, earlier);
+        bool whole = earlier.found && earlier.headingOk && earlier.damage.empty();
+        p = NEW_POINT(index, paths, stamp, setCreated, whole ? &earlier.point : nullptr);
+        text = RESTORE_FILE_WITH(old, p);
+        return true;
+    });
     if (saved && taken) *taken = std::move(p);
     return saved;
 }
@@ -217,18 +229,13 @@ int32_t RECORD_TIMES_AFTER_STAMP(const std::string &restorePath, RESTORE_POINT &
         e.createdAfter = TICKS(after[found->second].creation);
         e.writtenAfter = TICKS(after[found->second].write);
     }
-    INI_LOCK lock = INI_LOCK_FILE(restorePath.c_str());
-    std::string old;
-    if (!lock || !RESTORE_FILE_LOAD(restorePath, old)) {
-        INI_UNLOCK_FILE(lock);
-        return 0;
-    }
-    RESTORE_READ now;
-    RESTORE_FIND(old, taken.slot, now);
-    int32_t saved = 0;
-    if (now.found && now.point.taken == taken.taken) saved = RESTORE_FILE_SAVE(restorePath, RESTORE_FILE_WITH(old, taken));
-    INI_UNLOCK_FILE(lock);
-    return saved;
+    return CHANGE_RESTORE_FILE(restorePath, [&](const std::string &old, std::string &text) {
+        RESTORE_READ now;
+        RESTORE_FIND(old, taken.slot, now);
+        if (!now.found || now.point.taken != taken.taken) return false;
+        text = RESTORE_FILE_WITH(old, taken);
+        return true;
+    });
 }
 
 COLLECTION_LOCK LOCK_COLLECTION(const std::string &restorePath, int32_t index, uint32_t waitMs,

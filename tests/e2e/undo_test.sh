@@ -36,26 +36,6 @@ write_settings() {
 }
 write_settings
 
-zrun() {
-    local want=$1 rc=0; shift
-    timeout -k 5 60 "$WINE_RUN" "$APP/zelvan.exe" "$@" </dev/null >"$RUN_DIR/out" 2>"$RUN_DIR/err" || rc=$?
-    OUT=$(tr -d '\r' <"$RUN_DIR/out")
-    ERR=$(tr -d '\r' <"$RUN_DIR/err" | grep -v '^wine: ' || true)
-    [ $rc -ne 124 ] || fail "zelvan.exe $*: did not end within 60 s"
-    [ "$rc" = "$want" ] || fail "zelvan.exe $*: exit code $rc, expected $want
---- standard output:
-$OUT
---- standard error:
-$ERR"
-    say "zelvan.exe $*: exit code $rc"
-}
-expect_out() { [ "$OUT" = "$1" ] || fail "standard output is
-$OUT
---- expected:
-$1"; }
-err_has() { grep -qF -- "$1" <<<"$ERR" || fail "standard error lacks '$1':
-$ERR"; }
-times() { local f; for f in "$@"; do stat -c '%y' "$f" | cut -c1-29; done; }
 all_times() { times "$DATA/app.exe" "$DATA/readme.txt" "$DATA/setup.ini"; }
 old_times() { local i; for i in 0 1 2; do echo "${OLD[i]}"; done; }
 expect_old_times() {
