@@ -12,6 +12,7 @@ root=$(cd "$here/../.." && pwd)
 SKIP=77
 
 if [ "${1:-}" != inside ]; then
+    case "$root/" in /tmp/*) echo "SKIPPED: the checkout is under /tmp, which this test hides"; exit $SKIP ;; esac
     if [ "$(id -u)" = 0 ]; then ns=(unshare -m); else ns=(unshare -r -m); fi
     "${ns[@]}" sh -c 'mount -t tmpfs tmpfs /tmp' 2>/dev/null || {
         echo "SKIPPED: no private mount namespace with its own /tmp can be made here (${ns[*]})"; exit $SKIP; }

@@ -15,6 +15,7 @@ SKIP=77
 if [ "${1:-}" != inside ]; then
     build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
     [ -f "$build/zelvan.exe" ] && [ -f "$build/zdrive.exe" ] || { echo "SKIPPED: no zelvan.exe or zdrive.exe in $build"; exit $SKIP; }
+    case "$root/ $build/" in /tmp/* | *" /tmp/"*) echo "SKIPPED: the checkout is under /tmp, which this test hides"; exit $SKIP ;; esac
     if [ "$(id -u)" = 0 ]; then ns=(unshare -m); else ns=(unshare -r -m); fi
     "${ns[@]}" sh -c 'mount -t tmpfs tmpfs /tmp' 2>/dev/null || {
         echo "SKIPPED: no private mount namespace with its own /tmp can be made here (${ns[*]})"; exit $SKIP; }
