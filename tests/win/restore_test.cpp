@@ -397,57 +397,92 @@ TEST_F(RestoreTest, AStampWaitsWhileAnotherCopyHoldsTheCollection)
     EXPECT_EQ(TEXT_OF(IDC_SUMMARY).find("Waiting"), std::string::npos) << "the summary line still says it waits";
 }
 
+// The real zelvan.exe, a copy in `folder` beside its settings file, started
+// with `args`; its standard output and error go to folder + "out.txt".
+struct PROGRAM_RUN {
+    PROCESS_INFORMATION pi = {};
+    std::string outFile;
+};
+
+bool START_PROGRAM(const std::string &folder, const std::string &args, PROGRAM_RUN &run)
+{
+    std::string exe = folder + "zelvan.exe";
+    if (!FILE_EXISTS(exe) && !CopyFileA(ZELVAN_EXE().c_str(), exe.c_str(), FALSE)) return false;
+    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+    run.outFile = folder + "out.txt";
+    HANDLE out = CreateFileA(run.outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = si.hStdError = out;
+    std::string command = "\"" + exe + "\" " + args;
+    BOOL started = CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &run.pi);
+    CloseHandle(out);
+    return started != 0;
+}
+
+// Waits for the run to end; its exit code (99 when it did not end), `out`
+// what it printed.
+DWORD END_PROGRAM(PROGRAM_RUN &run, std::string &out)
+{
+    DWORD code = 99;
+    if (WaitForSingleObject(run.pi.hProcess, 90000) == WAIT_OBJECT_0) GetExitCodeProcess(run.pi.hProcess, &code);
+    CloseHandle(run.pi.hProcess);
+    CloseHandle(run.pi.hThread);
+    out = READ_BYTES(run.outFile);
+    return code;
+}
+
 // The real zelvan.exe from the command line while this program holds the
 // collection: it waits and says how long; released, it stamps; held for
 // longer, it gives up with exit code 3 and changes nothing.
 TEST_F(RestoreTest, TheCommandLineWaitsForTheCollectionThenGivesUp)
 {
-    std::string exe = folder + "zelvan.exe";
-    ASSERT_TRUE(CopyFileA(ZELVAN_EXE().c_str(), exe.c_str(), FALSE)) << ZELVAN_EXE();
     for (int i = 0; i < 2; i++) {
         paths.push_back(MAKE_STAMPED_FILE(folder, "f" + std::to_string(i) + ".txt", OLD));
         before.push_back(READ_TIMES(paths.back()));
     }
     WRITE_BYTES(folder + "zelvan.ini", SLOT_SETTINGS(paths, "2004 3 17", "5 20 0 0", "0"));
-    auto run = [&](const char *args, DWORD releaseAfterMs, std::string &err) -> DWORD {
+    auto run = [&](const char *args, DWORD releaseAfterMs, std::string &out) -> DWORD {
         COLLECTION_LOCK lock = LOCK_COLLECTION(restoreFile, 0, 0, {});
         EXPECT_NE(lock, nullptr);
-        SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-        std::string errFile = folder + "err.txt";
-        HANDLE errHandle = CreateFileA(errFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
-        STARTUPINFOA si = {};
-        si.cb = sizeof si;
-        si.dwFlags = STARTF_USESTDHANDLES;
-        si.hStdOutput = si.hStdError = errHandle;
-        std::string command = "\"" + exe + "\" " + args;
-        PROCESS_INFORMATION pi = {};
-        BOOL started = CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-        CloseHandle(errHandle);
-        DWORD code = 99;
-        if (started) {
-            if (WaitForSingleObject(pi.hProcess, releaseAfterMs) == WAIT_TIMEOUT) {
-                UNLOCK_COLLECTION(lock);
-                lock = nullptr;
-            }
-            WaitForSingleObject(pi.hProcess, 90000);
-            GetExitCodeProcess(pi.hProcess, &code);
-            CloseHandle(pi.hProcess);
-            CloseHandle(pi.hThread);
+        PROGRAM_RUN program;
+        if (!START_PROGRAM(folder, args, program)) {
+            UNLOCK_COLLECTION(lock);
+            return 98;
         }
+        if (WaitForSingleObject(program.pi.hProcess, releaseAfterMs) == WAIT_TIMEOUT) {
+            UNLOCK_COLLECTION(lock);
+            lock = nullptr;
+        }
+        DWORD code = END_PROGRAM(program, out);
         UNLOCK_COLLECTION(lock);
-        err = READ_BYTES(errFile);
         return code;
     };
-    std::string err;
-    EXPECT_EQ(run("/stamp 1", 1000, err), 0u) << err;
-    EXPECT_NE(err.find("zelvan: collection 1 is being stamped or restored by another copy of the program; "
-                       "waiting up to 30 s"), std::string::npos) << err;
+    std::string out;
+    EXPECT_EQ(run("/stamp 1", 1000, out), 0u) << out;
+    EXPECT_NE(out.find("zelvan: collection 1 is being stamped or restored by another copy of the program; "
+                       "waiting up to 30 s"), std::string::npos) << out;
     for (const std::string &p : paths) EXPECT_EQ(TICKS(READ_TIMES(p).write), TICKS(STAMP_UTC()));
 
-    EXPECT_EQ(run("/restore 1", 60000, err), 3u) << err;
-    EXPECT_NE(err.find("zelvan: collection 1 is still being stamped or restored by another copy of the program "
-                       "after 30 s; nothing was done"), std::string::npos) << err;
+    EXPECT_EQ(run("/restore 1", 60000, out), 3u) << out;
+    EXPECT_NE(out.find("zelvan: collection 1 is still being stamped or restored by another copy of the program "
+                       "after 30 s; nothing was done"), std::string::npos) << out;
     for (const std::string &p : paths) EXPECT_EQ(TICKS(READ_TIMES(p).write), TICKS(STAMP_UTC()));
+}
+
+// A stamp in the window, then one from the command line with another time:
+// Restore in the window goes back to before the first.
+TEST_F(RestoreTest, AWindowStampThenACommandLineStampRestoreToBeforeTheFirst)
+{
+    START_WITH_FILES(3);
+    STAMP();
+    PROGRAM_RUN program;
+    ASSERT_TRUE(START_PROGRAM(folder, "/stamp 1 /at \"2010-10-10 10:10\"", program)) << ZELVAN_EXE();
+    std::string out;
+    ASSERT_EQ(END_PROGRAM(program, out), 0u) << out;
+    RESTORE();
+    for (size_t i = 0; i < paths.size(); i++) EXPECT_OLD_TIMES(i, creationKept);
 }
 
 TEST_F(RestoreTest, AnsweringNoRestoresNothing)
