@@ -8,6 +8,8 @@
 #include "ui.h"
 #include "bench_support.h"
 #include "stamp.h"
+#include "cmdline.h"
+#include "filerow_win.h"
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -160,7 +162,24 @@ bool RUN_SIZE(int files, int rounds)
         CloseHandle(h);
     }
     double p3 = SECONDS_NOW();
+    // The parts of /check: the settings file read and parsed, the slot's
+    // paths, the rows of the paths.
+    double q0 = SECONDS_NOW();
+    INI_FILE ini;
+    INI_LOAD(ini, g_settingsPath);
+    double q1 = SECONDS_NOW();
+    CLI_COLLECTION c = COLLECTION_FOR_REQUEST(ini, 1, CLI_REQUEST());
+    double q2 = SECONDS_NOW();
+    std::vector<PATH_ROW> rows = ROWS_OF_PATHS(c.files.folders, c.files.names, false);
+    double q3 = SECONDS_NOW();
+    BARE_READ(folder);
+    double q4 = SECONDS_NOW();
+    BARE_READ(folder);
+    double q5 = SECONDS_NOW();
     double us = 1e6 / files;
+    printf("  parts of /check: settings file %.0f ms, the slot's paths %.0f ms, their rows %.0f ms (%d read, %d one by"
+           " one; the bare read alone %.0f ms)\n", (q1 - q0) * 1000, (q2 - q1) * 1000, (q3 - q2) * 1000,
+           g_rowLookupCounts.fromFolderRead, g_rowLookupCounts.oneByOne, (q5 - q4) * 1000);
     printf("%d files in one folder, %d rounds:\n", files, rounds);
     printf("  per file: GetFileAttributesA %.1f us, GetFileAttributesExA %.1f us, exclusive open and close %.1f us,"
            " bare loop %.1f us\n", (p1 - p0) * us, (p2 - p1) * us, (p3 - p2) * us, MEDIAN(bareStamp) * us);

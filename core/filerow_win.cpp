@@ -81,14 +81,23 @@ bool PLAIN_ASCII(const std::string &text)
 
 // A name the path rules take for a device (CON, NUL.txt, com1.log ...):
 // a search of it finds the device whether or not such a file exists.
+// Asked for every listed name, so it copies nothing.
 bool DEVICE_NAME(const std::string &name)
 {
-    std::string base = KEY_OF(name.substr(0, name.find('.')));
-    while (!base.empty() && base.back() == ' ') base.pop_back();
-    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" || base == "CONOUT$")
+    size_t n = name.find('.');
+    if (n == std::string::npos) n = name.size();
+    while (n > 0 && name[n - 1] == ' ') n--;
+    auto startsAs = [&](const char *device, size_t length) {
+        for (size_t i = 0; i < length; i++) {
+            char c = name[i];
+            if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+            if (c != device[i]) return false;
+        }
         return true;
-    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) && base[3] >= '0' &&
-           base[3] <= '9';
+    };
+    for (const char *device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
+        if (n == strlen(device) && startsAs(device, n)) return true;
+    return n == 4 && (startsAs("COM", 3) || startsAs("LPT", 3)) && name[3] >= '0' && name[3] <= '9';
 }
 
 // Names a folder read can settle: plain ASCII (case rules beyond A to Z are
@@ -137,7 +146,7 @@ struct FOLDER_READ {
     size_t entriesRead = 0;
     std::vector<PATH_ROW> entries;
     std::unordered_map<std::string, KEY_HITS> byKey;    // one per listed name's key
-    std::unordered_map<std::string, int32_t> byName;    // matching entries by their exact name
+    std::unordered_map<std::string, int32_t> byName;    // listed names: the entry of that exact name, or -1
 };
 
 // Reads the folder for the listed names. A search of an exact name that is
@@ -148,9 +157,14 @@ struct FOLDER_READ {
 FOLDER_READ READ_FOLDER(const std::string &folder, const std::vector<const std::string *> &listed)
 {
     FOLDER_READ read;
-    for (const std::string *name : listed) read.byKey.emplace(KEY_OF(*name), KEY_HITS());
-    std::unordered_map<std::string, char> wanted;   // listed names, met exactly or not yet
-    for (const std::string *name : listed) wanted.emplace(*name, 0);
+    read.byKey.reserve(listed.size());
+    read.byName.reserve(listed.size());
+    for (const std::string *name : listed) {
+        read.byKey.emplace(KEY_OF(*name), KEY_HITS());
+        read.byName.emplace(*name, -1);
+    }
+    size_t wanted = read.byName.size();
+    std::string key;   // one buffer for every entry's key
     size_t exactMet = 0, hits = 0;
     size_t allowance = listed.size() * g_rowLookupRule.entriesPerLookup;
     WIN32_FIND_DATAA d;
@@ -165,22 +179,24 @@ FOLDER_READ READ_FOLDER(const std::string &folder, const std::vector<const std::
         return read;
     }
     bool more = true;
-    while (more && exactMet < wanted.size() && read.entriesRead <= allowance + hits * g_rowLookupRule.entriesPerFound) {
+    while (more && exactMet < wanted && read.entriesRead <= allowance + hits * g_rowLookupRule.entriesPerFound) {
         read.entriesRead++;
         if (!PLAIN_ASCII(d.cFileName) || strchr(d.cFileName, '?')) read.otherLetters = true;
-        auto key = read.byKey.find(KEY_OF(d.cFileName));
-        if (key != read.byKey.end()) {
+        key.assign(d.cFileName);
+        for (char &c : key)
+            if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+        auto hit = read.byKey.find(key);
+        if (hit != read.byKey.end()) {
             int32_t at = (int32_t)read.entries.size();
             read.entries.push_back(FOUND_ENTRY(d.cFileName, d));
-            if (key->second.count++ == 0) key->second.first = at, hits++;
-            read.byName.emplace(read.entries.back().name, at);
-            auto w = wanted.find(read.entries.back().name);
-            if (w != wanted.end() && !w->second) w->second = 1, exactMet++;
+            if (hit->second.count++ == 0) hit->second.first = at, hits++;
+            auto exact = read.byName.find(read.entries.back().name);
+            if (exact != read.byName.end() && exact->second < 0) exact->second = at, exactMet++;
         }
         more = FindNextFileA(search, &d) != 0;
     }
     read.whole = !more && GetLastError() == ERROR_NO_MORE_FILES;
-    read.exactOnly = !read.whole && exactMet == wanted.size();
+    read.exactOnly = !read.whole && exactMet == wanted;
     FindClose(search);
     return read;
 }
@@ -194,7 +210,7 @@ OUTCOME SETTLE_FROM_READ(const FOLDER_READ &read, const std::string &folder, con
     if (!NAME_SETTLED_BY_READ(folder, name)) return NOT_SETTLED;
     const PATH_ROW *e = nullptr;
     auto exact = read.byName.find(name);
-    if (exact != read.byName.end()) {
+    if (exact != read.byName.end() && exact->second >= 0) {
         e = &read.entries[(size_t)exact->second];
     } else {
         if (!read.whole) return NOT_SETTLED;
@@ -262,10 +278,14 @@ std::vector<PATH_ROW> ROWS_OF_PATHS(const std::vector<std::string> &folders, con
     std::unordered_map<std::string, std::vector<size_t>> byFolder;
     std::vector<const std::string *> folderOrder;
     for (size_t i = 0; i < n; i++) {
-        if (!FOLDER_CAN_BE_READ(folders[i]) || !NAME_SETTLED_BY_READ(folders[i], names[i])) continue;
-        auto placed = byFolder.emplace(folders[i], std::vector<size_t>());
-        if (placed.second) folderOrder.push_back(&placed.first->first);
-        placed.first->second.push_back(i);
+        if (!NAME_SETTLED_BY_READ(folders[i], names[i])) continue;
+        auto placed = byFolder.find(folders[i]);
+        if (placed == byFolder.end()) {
+            if (!FOLDER_CAN_BE_READ(folders[i])) continue;
+            placed = byFolder.emplace(folders[i], std::vector<size_t>()).first;
+            folderOrder.push_back(&placed->first);
+        }
+        placed->second.push_back(i);
     }
 
     std::vector<PATH_ROW> rows(n);

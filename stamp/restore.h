@@ -24,8 +24,15 @@
 // list. 1 on success; 0 when the restore file could not be read or written,
 // and then it is as it was. `taken` (when given) gets the point written, for
 // RECORD_TIMES_AFTER_STAMP.
+// `timesNow` (when given) holds each path's creation and last-write times
+// as the caller has just read them (the command line's one read per
+// folder), in place of a look-up of every file here.
+struct FILE_TIMES_NOW {
+    FILETIME created, written;
+};
 int32_t WRITE_RESTORE_POINT(const std::string &restorePath, int32_t index, const std::vector<std::string> &paths,
-                            const FILETIME &stamp, int32_t setCreated, RESTORE_POINT *taken = nullptr);
+                            const FILETIME &stamp, int32_t setCreated, RESTORE_POINT *taken = nullptr,
+                            const std::vector<FILE_TIMES_NOW> *timesNow = nullptr);
 
 // Once the stamp has ended: the times each file held right after it
 // (`after[i]` for paths[i] of the stamp; a file whose times were not set has

@@ -111,7 +111,7 @@ RESTORE_OUTCOME RESTORE_ONE(const RESTORE_ENTRY &e, const RESTORE_POINT &p, FAT_
 // The restore point a stamp of `paths` takes, given the collection's earlier
 // one (null when it has none, or it cannot be read whole).
 RESTORE_POINT NEW_POINT(int32_t index, const std::vector<std::string> &paths, const FILETIME &stamp,
-                        int32_t setCreated, const RESTORE_POINT *earlier)
+                        int32_t setCreated, const RESTORE_POINT *earlier, const std::vector<FILE_TIMES_NOW> *timesNow)
 {
     RESTORE_POINT p{};
     p.slot = (index < 0 ? 0 : index) + 1;
@@ -126,9 +126,15 @@ RESTORE_POINT NEW_POINT(int32_t index, const std::vector<std::string> &paths, co
         for (size_t i = 0; i < earlier->entries.size(); i++) earlierEntry.emplace(earlier->entries[i].path, i);
     std::vector<bool> used(earlier ? earlier->entries.size() : 0);
     FAT_FOLDERS fatFolders;
-    for (const std::string &path : paths) {
+    for (size_t i = 0; i < paths.size(); i++) {
+        const std::string &path = paths[i];
         WIN32_FILE_ATTRIBUTE_DATA data;
-        if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) continue;
+        if (timesNow && i < timesNow->size()) {
+            data.ftCreationTime = (*timesNow)[i].created;
+            data.ftLastWriteTime = (*timesNow)[i].written;
+        } else if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
+            continue;
+        }
         RESTORE_ENTRY fresh{path, TICKS(data.ftCreationTime), TICKS(data.ftLastWriteTime), false, 0, 0};
         auto found = earlierEntry.find(path);
         if (found == earlierEntry.end() || used[found->second]) {
@@ -199,7 +205,8 @@ int32_t CHANGE_RESTORE_FILE(const std::string &restorePath,
 } // namespace
 
 int32_t WRITE_RESTORE_POINT(const std::string &restorePath, int32_t index, const std::vector<std::string> &paths,
-                            const FILETIME &stamp, int32_t setCreated, RESTORE_POINT *taken)
+                            const FILETIME &stamp, int32_t setCreated, RESTORE_POINT *taken,
+                            const std::vector<FILE_TIMES_NOW> *timesNow)
 {
     RESTORE_POINT p;
     int32_t saved = CHANGE_RESTORE_FILE(restorePath, [&](const std::string &old, std::string &text) {
@@ -208,7 +215,7 @@ int32_t WRITE_RESTORE_POINT(const std::string &restorePath, int32_t index, const
         RESTORE_READ earlier;
         RESTORE_FIND(old, (index < 0 ? 0 : index) + 1, earlier);
         bool whole = earlier.found && earlier.headingOk && earlier.damage.empty();
-        p = NEW_POINT(index, paths, stamp, setCreated, whole ? &earlier.point : nullptr);
+        p = NEW_POINT(index, paths, stamp, setCreated, whole ? &earlier.point : nullptr, timesNow);
         text = RESTORE_FILE_WITH(old, p);
         return true;
     });

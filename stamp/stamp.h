@@ -39,6 +39,9 @@ struct STAMP_RULES {
     // A read-only file is stamped too: its read-only mark is taken off for
     // the stamp and put back at once, also when the stamp fails.
     bool force = false;
+    // The caller has just found every path on disk (the command line reads
+    // each folder first): the existence test waits for an open that fails.
+    bool foundJustNow = false;
 };
 
 // A stored time within this of the stamp is the stamp: FAT keeps times in

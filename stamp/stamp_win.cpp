@@ -158,7 +158,10 @@ STAMP_OUTCOME STAMP_ONE_FILE(const std::string &path, const FILETIME *stamp, int
     if (markLeft) *markLeft = false;
     if (after) after->read = false;
     std::string trimmed = TRIM_BLANKS(path);
-    if (!trimmed.empty() && !FILE_IS_THERE(trimmed)) return STAMP_MISSING;
+    // The test costs what a sixth of the stamp does; for paths just found it
+    // only tells a file gone since from one that cannot be opened.
+    bool testLater = rules.foundJustNow && trimmed == path && !trimmed.empty();
+    if (!trimmed.empty() && !testLater && !FILE_IS_THERE(trimmed)) return STAMP_MISSING;
     bool creationToo = setCreated == 1;
     if (rules.clamp && stamp && CLAMP_KEEPS(path, *stamp, creationToo)) return STAMP_KEPT;
 
@@ -166,7 +169,7 @@ STAMP_OUTCOME STAMP_ONE_FILE(const std::string &path, const FILETIME *stamp, int
     HANDLE file = OPEN_FOR_TIMES(path, rules.force, mark);
     if (file == INVALID_HANDLE_VALUE) {
         if (markLeft) *markLeft = mark.notBack;
-        return STAMP_REFUSED;
+        return testLater && !FILE_IS_THERE(trimmed) ? STAMP_MISSING : STAMP_REFUSED;
     }
     STAMP_OUTCOME outcome = SET_TIMES_ON(file, stamp, creationToo, rules.clamp, held, after);
     bool markBack = CLOSE_FOR_TIMES(file, path, mark);

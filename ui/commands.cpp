@@ -368,7 +368,7 @@ int32_t DRY_RUN(const CLI_REQUEST &request, const CLI_COLLECTION &c, const std::
 // as this says on standard error; then the run gives up and changes nothing.
 enum { COLLECTION_WAIT_SECONDS = 30 };
 
-COLLECTION_LOCK LOCK_FOR_RUN(const std::string &restorePath, int slot)
+COLLECTION_LOCK LOCK_FOR_RUN(const std::string &restorePath, int slot, bool *waited = nullptr)
 {
     std::string what = "zelvan: collection " + PLAIN_FORM(slot);
     bool told = false;
@@ -381,6 +381,7 @@ COLLECTION_LOCK LOCK_FOR_RUN(const std::string &restorePath, int slot)
     if (!lock)
         PRINT_ERR(what + " is still being stamped or restored by another copy of the program after " +
                   PLAIN_FORM(COLLECTION_WAIT_SECONDS) + " s; nothing was done");
+    if (waited) *waited = told;
     return lock;
 }
 
@@ -409,8 +410,13 @@ int32_t RUN_STAMP(const CLI_REQUEST &request)
     for (const std::string &path : missing) PRINT_ERR("missing: " + path);
     if (request.dryRun) return DRY_RUN(request, c, runFiles, (int64_t)missing.size(), leftOut, stampFt);
     std::vector<std::string> found;
+    std::vector<FILE_TIMES_NOW> timesNow;
     found.reserve(runFiles.size());
-    for (const RUN_FILE &f : runFiles) found.push_back(f.path);
+    timesNow.reserve(runFiles.size());
+    for (const RUN_FILE &f : runFiles) {
+        found.push_back(f.path);
+        timesNow.push_back(FILE_TIMES_NOW{f.entry.created, f.entry.written});
+    }
 
     STAMP_TOTALS totals = {};
     // As in the window, a collection with no file on disk stamps nothing,
@@ -419,8 +425,13 @@ int32_t RUN_STAMP(const CLI_REQUEST &request)
         std::string restorePath = RESTORE_FILE_PATH(g_settingsPath);
         STAMP_CALLBACKS callbacks;
         RESTORE_POINT taken{};
+        bool waited = false;   // for the lock, below
         callbacks.beforeFirst = [&](const std::vector<std::string> &paths) {
-            if (WRITE_RESTORE_POINT(restorePath, slot - 1, paths, stampFt, c.setCreated, &taken)) return true;
+            // The times of the folder read are the files' times now, unless
+            // another copy stamped or restored them while this one waited.
+            if (WRITE_RESTORE_POINT(restorePath, slot - 1, paths, stampFt, c.setCreated, &taken,
+                                    waited ? nullptr : &timesNow))
+                return true;
             PRINT_ERR("zelvan: the restore point cannot be written to " + restorePath + "; nothing was stamped");
             return false;
         };
@@ -434,8 +445,9 @@ int32_t RUN_STAMP(const CLI_REQUEST &request)
         rules.force = request.force;
         std::vector<STAMP_READ_BACK> after(found.size());
         callbacks.readBack = [&after](size_t i, const STAMP_READ_BACK &times) { after[i] = times; };
-        COLLECTION_LOCK lock = LOCK_FOR_RUN(restorePath, slot);
+        COLLECTION_LOCK lock = LOCK_FOR_RUN(restorePath, slot, &waited);
         if (!lock) return EXIT_UNREADABLE;
+        rules.foundJustNow = !waited;
         totals = STAMP_FILES_AT(found, stampFt, c.setCreated, rules, callbacks);
         if (totals.started) RECORD_TIMES_AFTER_STAMP(restorePath, taken, found, after);
         UNLOCK_COLLECTION(lock);

@@ -128,10 +128,12 @@ TEST_F(StampEngine, PathsThatFailTheExistenceTestOrTheOpen)
     std::string file = MAKE_STAMPED_FILE(folder, "a.txt", OLD);
     std::string longFile = MAKE_STAMPED_FILE(folder, std::string(255 - folder.size(), 'n'), OLD);
     ASSERT_EQ(longFile.size(), 255u);
+    std::string heldFile = MAKE_STAMPED_FILE(folder, "held.txt", OLD);
     std::string folderPath = folder.substr(0, folder.size() - 1);
     struct Case { const char *what; std::string path; STAMP_OUTCOME outcome; };
     const Case CASES[] = {
         {"an existing file", file, STAMP_SET},
+        {"a file held by another handle", heldFile, STAMP_REFUSED},
         {"blanks after it", file + "  ", STAMP_SET},
         {"blanks before it: found, but not opened", "  " + file, STAMP_REFUSED},
         {"a missing file", folder + "missing.txt", STAMP_MISSING},
@@ -143,15 +145,22 @@ TEST_F(StampEngine, PathsThatFailTheExistenceTestOrTheOpen)
         {"a file of that name with more after it", longFile + "xy", STAMP_MISSING},
         {"too long for any file", folder + std::string(290, 'q'), STAMP_MISSING},
     };
-    for (const Case &c : CASES) {
-        SCOPED_TRACE(c.what);
-        RECORDER r;
-        STAMP_TOTALS totals = STAMP_FILES({c.path}, STAMP, 1, r.callbacks);
-        EXPECT_EQ(totals.set, c.outcome == STAMP_SET ? 1u : 0u);
-        EXPECT_EQ(totals.missing, c.outcome == STAMP_MISSING ? 1u : 0u);
-        EXPECT_EQ(totals.refused, c.outcome == STAMP_REFUSED ? 1u : 0u);
-        EXPECT_EQ(r.events.size(), c.outcome == STAMP_REFUSED ? 3u : 2u);   // before, refused, done
-    }
+    // The same outcomes where the caller has just found the paths and the
+    // existence test waits for a failed open (the command line).
+    HELD_FILE held = HOLD_HERE(heldFile);
+    for (bool foundJustNow : {false, true})
+        for (const Case &c : CASES) {
+            SCOPED_TRACE(std::string(c.what) + (foundJustNow ? ", found just now" : ""));
+            RECORDER r;
+            STAMP_RULES rules;
+            rules.foundJustNow = foundJustNow;
+            STAMP_TOTALS totals = STAMP_FILES_AT({c.path}, STAMP_OF(STAMP), 1, rules, r.callbacks);
+            EXPECT_EQ(totals.set, c.outcome == STAMP_SET ? 1u : 0u);
+            EXPECT_EQ(totals.missing, c.outcome == STAMP_MISSING ? 1u : 0u);
+            EXPECT_EQ(totals.refused, c.outcome == STAMP_REFUSED ? 1u : 0u);
+            EXPECT_EQ(r.events.size(), c.outcome == STAMP_REFUSED ? 3u : 2u);   // before, refused, done
+        }
+    RELEASE(held);
     EXPECT_EQ(TICKS(READ_TIMES(file).write), TICKS(STAMP_OF(STAMP)));
     EXPECT_EQ(TICKS(READ_TIMES(longFile).write), TICKS(OLD.write));
 }
