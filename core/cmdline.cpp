@@ -216,6 +216,15 @@ bool REAL_STAMP_TIME(const STAMP_TIME &t)
     return PARSE_STAMP_TEXT(STAMP_TEXT(t), back) && STAMP_TEXT(back) == STAMP_TEXT(t);
 }
 
+std::vector<std::string> PATH_ARGUMENTS(const std::vector<std::string> &args)
+{
+    std::vector<std::string> paths;
+    if (PARSE_COMMAND_LINE(args).action != CLI_WINDOW) return paths;
+    for (const std::string &a : args)
+        if (!a.empty() && a[0] != '/') paths.push_back(a);
+    return paths;
+}
+
 CLI_REQUEST PARSE_COMMAND_LINE(const std::vector<std::string> &args)
 {
     CLI_REQUEST r;

@@ -44,6 +44,10 @@ std::vector<std::string> SPLIT_COMMAND_LINE(const std::string &text);
 // No arguments, or a first argument that does not start with "/" (files
 // dropped on the program's icon), asks for the window.
 CLI_REQUEST PARSE_COMMAND_LINE(const std::vector<std::string> &args);
+// The paths of a command line that asks for the window (Send To, a drop on
+// the program's icon): every argument that is not empty and does not start
+// with "/". None for any other command line.
+std::vector<std::string> PATH_ARGUMENTS(const std::vector<std::string> &args);
 
 // "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS", blanks around it allowed;
 // a real calendar date from year 1601 to 9999. Returns 0 for anything else.

@@ -554,3 +554,5 @@ int32_t RUN_COMMAND_LINE(const std::string &arguments)
     default:          return BAD_COMMAND(request.error);
     }
 }
+
+std::string FULL_PATH_FROM_CALLER(const std::string &given) { return FROM_CALLER_FOLDER(given); }

@@ -53,7 +53,10 @@ void CHANGE_OF_SELECTION()
     EnableWindow(list, FALSE);
     int32_t index = (int32_t)SendMessageA(list, LB_GETCURSEL, 0, 0);
     // A load refused by a failed save leaves the collection on show current.
-    if (index != LB_ERR && LOAD_COLLECTION(index)) g_currentCollection = index;
+    if (index != LB_ERR && LOAD_COLLECTION(index)) {
+        g_currentCollection = index;
+        ADD_WAITING_PATHS();
+    }
     EnableWindow(list, TRUE);
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
     RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -204,7 +207,9 @@ INT_PTR CALLBACK MAINDLG_PROC(HWND, UINT msg, WPARAM wp, LPARAM lp)
     case WM_DESTROY:        ON_DESTROY();                                                               return 0;
     case WM_DPICHANGED:     ON_DPI_CHANGED(HIWORD(wp));                                                 return 0;
     case WM_TIMER:          ON_TIMER(wp);                                                               return 0;
-    case WM_SETCURSOR:      return STAMP_CURSOR();
+    case WM_SETCURSOR:      return STAMP_CURSOR() || ADDING_CURSOR();
+    case WM_DROPFILES:      ON_DROP_FILES((HDROP)wp);                                                   return 0;
+    case WM_MISSING_PATHS:  REPORT_MISSING_PATHS();                                                     return 0;
     case WM_SYSCOLORCHANGE: FORWARD_TO_CONTROLS({IDC_DATE, IDC_TIME, IDC_FILE_LIST}, msg, wp, lp);      return 0;
     case WM_SETTINGCHANGE:  FORWARD_TO_CONTROLS({IDC_DATE, IDC_TIME}, msg, wp, lp);                     return 0;
     }

@@ -197,12 +197,15 @@ void SHOW_FILE_LIST_MENU(HWND list, LPARAM where)
     AppendMenuW(menu, MF_STRING | restoreState, IDM_RESTORE_TIMES, L"Restore the times from before the last stamp\u2026");
     AppendMenuW(menu, MF_STRING | (slot != LB_ERR ? MF_ENABLED : MF_GRAYED), IDM_SELECT_CHANGED,
                 L"Select the files changed since the stamp");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING | (slot != LB_ERR ? MF_ENABLED : MF_GRAYED), IDM_ADD_FOLDER, L"Add a folder\u2026");
     POINT at = MENU_PLACE(list, where);
     int command = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, g_hDlg, nullptr);
     DestroyMenu(menu);
     switch (command) {
     case IDM_RESTORE_TIMES:  RESTORE_COLLECTION_ON_SHOW(); break;
     case IDM_SELECT_CHANGED: SELECT_CHANGED_SINCE_STAMP(); break;
+    case IDM_ADD_FOLDER:     ADD_A_FOLDER();               break;
     }
 }
 

@@ -138,7 +138,9 @@ int32_t ADD_TOOLTIP(HWND control, const char *text)
 HWND CREATE_MAIN_WINDOW(HINSTANCE instance)
 {
     INIT_COMMON_CONTROLS(ICC_DATE_CLASSES | ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES);
-    g_hDlg = NEW_DIALOG(nullptr, ZELVAN_TITLE, -1, -1, 398, 199, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0);
+    // Files and folders dropped on it are added (WM_DROPFILES).
+    g_hDlg = NEW_DIALOG(nullptr, ZELVAN_TITLE, -1, -1, 398, 199, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                        WS_EX_ACCEPTFILES);
     SET_WINDOW_ICONS(g_hDlg, instance, "ZELVAN", WINDOW_DPI(g_hDlg));
     int fullWidth = OUTER_WIDTH_UNITS(g_hDlg) - 12;
 

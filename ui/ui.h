@@ -3,12 +3,14 @@
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
+#include <shellapi.h>
 #include <cstdint>
 #include <string>
 #include <vector>
 #include "resource.h"
 #include "textlimit.h"
 #include "stamp.h"
+#include "foldertree_win.h"
 
 // The flags declared here (int32_t) hold -1 for true and 0 for false;
 // g_loading alone holds 1 while a collection loads. A flag kept inside one
@@ -152,6 +154,33 @@ int32_t OPEN_FILE_DIALOG(HWND owner, const std::string &title, std::string &file
 extern "C" __declspec(dllexport) UINT_PTR CALLBACK OPENCOMMDLG_PROC(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
 int32_t IS_WIN2000_OR_LATER();
 
+/* addpaths.cpp: paths and folder trees added to the collection on show */
+// Each path added as Add files adds a file, a folder with its tree under
+// `choices`; with no collection on show the paths wait for the first one
+// picked. Folders that could not be read, paths not found and paths too
+// long are named in one box at the end.
+void ADD_PATHS(const std::vector<std::string> &paths, const TREE_CHOICES &choices);
+// The paths given on the command line: those there wait for the first
+// collection picked, the others are named in a box once the window shows.
+enum { WM_MISSING_PATHS = WM_APP + 1 };
+void WAIT_FOR_COLLECTION(const std::vector<std::string> &paths);
+void REPORT_MISSING_PATHS();
+// After a collection is picked: the paths waiting are added to it.
+void ADD_WAITING_PATHS();
+int32_t WAITING_PATH_COUNT();
+// While a tree is added: sets the wait cursor and returns 1 (WM_SETCURSOR).
+int32_t ADDING_CURSOR();
+
+/* dropfiles.cpp: files and folders dropped on the main window */
+void ON_DROP_FILES(HDROP drop);
+
+/* addfolder.cpp: "Add a folder..." of the file list's menu */
+// The folder picker, then the choices of the Add a folder dialog, then the tree added.
+void ADD_A_FOLDER();
+// The choices asked for the picked folder; false when cancelled.
+bool ASK_FOLDER_CHOICES(const std::string &folder, TREE_CHOICES &choices);
+INT_PTR CALLBACK ADDFOLDER_PROC(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
+
 /* infodlg.cpp: the Information dialog */
 void SHOW_INFORMATION(HWND owner);
 INT_PTR CALLBACK INFODLG_PROC(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
@@ -190,9 +219,12 @@ std::string COMMAND_LINE_ARGUMENTS();
 // Before the program moves into its own folder: relative paths given on the
 // command line are taken from the folder it was started in.
 void REMEMBER_CALLER_FOLDER();
+// A path given on the command line (UTF-8) as a full path, a relative one
+// taken from the folder the program was started in.
+std::string FULL_PATH_FROM_CALLER(const std::string &given);
 
 /* restoring.cpp: restore points, Restore and the file list's context menu */
-enum { IDM_RESTORE_TIMES = 40001, IDM_SELECT_CHANGED = 40002 };
+enum { IDM_RESTORE_TIMES = 40001, IDM_SELECT_CHANGED = 40002, IDM_ADD_FOLDER = 40003 };
 // Before a stamp's first file: the restore point of the selected collection,
 // kept in `taken` (slot 0 when none was written); when it cannot be written,
 // asks whether to stamp anyway. False: stamp nothing.

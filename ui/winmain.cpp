@@ -1,6 +1,7 @@
 // Entry point: COM around the program, then a command of the command line,
 // or the main window until it closes.
 #include "ui.h"
+#include "cmdline.h"
 #include <objbase.h>
 
 static int ZELVAN_MAIN(HINSTANCE instance)
@@ -10,6 +11,7 @@ static int ZELVAN_MAIN(HINSTANCE instance)
     int32_t commandResult = RUN_COMMAND_LINE(COMMAND_LINE_ARGUMENTS());
     if (commandResult >= 0) return commandResult;
     CREATE_MAIN_WINDOW(instance);
+    WAIT_FOR_COLLECTION(PATH_ARGUMENTS(SPLIT_COMMAND_LINE(COMMAND_LINE_ARGUMENTS())));
     RUN_MODAL(g_hDlg, MAINDLG_PROC);
     return 0;
 }

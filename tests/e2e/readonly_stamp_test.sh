@@ -6,14 +6,16 @@
 # unprivileged user nobody (uid 65534) in a Wine prefix of its own, with
 # Wine's null graphics driver (no display needed). Nothing is added to the
 # system; the folder made for the user is removed at the end.
-# (win_restore_test.exe: the same for Restore.)
+# (win_restore_test.exe: the same for Restore; win_folder_tree_test.exe: a
+# folder of a tree added that this user cannot read, which root always can.)
 # Usage: readonly_stamp_test.sh ZELVAN_EXE BUILD_DIR
 # Exit codes: 0 passed, 1 failed, 77 skipped (no such user can be had here).
 set -u
 SKIP=77
 build=$(cd "$2" && pwd)
-programs=(win_stamp_test.exe win_stamp_faults_test.exe win_restore_test.exe)
-filter='*ReadOnly*'
+programs=(win_stamp_test.exe win_stamp_faults_test.exe win_restore_test.exe win_folder_tree_test.exe)
+# The cases of each program that need a user without root's rights.
+filter_of() { case $1 in win_folder_tree_test.exe) echo '*Unreadable*' ;; *) echo '*ReadOnly*' ;; esac; }
 uid=65534
 
 for p in "${programs[@]}"; do [ -f "$build/$p" ] || { echo "missing $build/$p" >&2; exit 1; }; done
@@ -23,10 +25,10 @@ for p in "${programs[@]}"; do [ -f "$build/$p" ] || { echo "missing $build/$p" >
 judge() {
     local name=$1 log=$2 status=$3
     cat "$log"
-    if [ "$status" -ne 0 ]; then echo "$name: the read-only case failed (exit $status)" >&2; return 1; fi
-    if grep -q '\[  SKIPPED \]' "$log"; then echo "$name: the read-only case skipped itself: read-only files are writable for this user" >&2; return 1; fi
-    grep -qE '\[  PASSED  \] [1-9][0-9]* tests?\.' "$log" || { echo "$name: the read-only case did not run" >&2; return 1; }
-    echo "$name: the read-only case passed as uid $run_uid"
+    if [ "$status" -ne 0 ]; then echo "$name: the unprivileged case failed (exit $status)" >&2; return 1; fi
+    if grep -q '\[  SKIPPED \]' "$log"; then echo "$name: the unprivileged case skipped itself: this user does what only root should do" >&2; return 1; fi
+    grep -qE '\[  PASSED  \] [1-9][0-9]* tests?\.' "$log" || { echo "$name: the unprivileged case did not run" >&2; return 1; }
+    echo "$name: the unprivileged case passed as uid $run_uid"
 }
 
 status=0 run_uid=$(id -u)
@@ -34,7 +36,7 @@ if [ "$(id -u)" != 0 ]; then
     # Already unprivileged: the build's own prefix and display will do.
     log=$(mktemp)
     for p in "${programs[@]}"; do
-        bash "$(dirname "$0")/../../cmake/wine-run.sh" "$build/$p" --gtest_filter="$filter" </dev/null >"$log" 2>&1
+        bash "$(dirname "$0")/../../cmake/wine-run.sh" "$build/$p" --gtest_filter="$(filter_of "$p")" </dev/null >"$log" 2>&1
         judge "$p" "$log" $? || status=1
     done
     rm -f "$log"
@@ -74,7 +76,7 @@ as_user wine cmd /c exit </dev/null >/dev/null 2>&1
 
 log="$home/log"
 for p in "${programs[@]}"; do
-    as_user wine "$home/$p" --gtest_filter="$filter" </dev/null >"$log" 2>&1
+    as_user wine "$home/$p" --gtest_filter="$(filter_of "$p")" </dev/null >"$log" 2>&1
     judge "$p" "$log" $? || status=1
 done
 exit $status

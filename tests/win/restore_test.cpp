@@ -645,7 +645,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DAMAGE_CASE{"HeadingDamaged", -1, "\r\nStamp=", "\r\nStamp=never", 0, "which time the stamp set"}),
     [](const ::testing::TestParamInfo<DAMAGE_CASE> &i) { return std::string(i.param.name); });
 
-TEST_F(RestoreTest, TheMenuOpensThreeWaysWithItsTwoItems)
+TEST_F(RestoreTest, TheMenuOpensThreeWaysWithItsItems)
 {
     START_WITH_FILES(2);
     for (OPENED_BY how : {RIGHT_BUTTON, SHIFT_F10, MENU_KEY}) OPEN_MENU(how, -1);
@@ -653,9 +653,12 @@ TEST_F(RestoreTest, TheMenuOpensThreeWaysWithItsTwoItems)
     for (OPENED_BY how : {RIGHT_BUTTON, SHIFT_F10, MENU_KEY}) OPEN_MENU(how, -1);
     ASSERT_EQ(g_menus.size(), 6u);
     for (size_t i = 0; i < g_menus.size(); i++) {
-        EXPECT_EQ(g_menus[i].texts, (std::vector<std::wstring>{RESTORE_ITEM, SELECT_ITEM})) << i;
+        // The two restore items, a separator, and Add a folder.
+        EXPECT_EQ(g_menus[i].texts, (std::vector<std::wstring>{RESTORE_ITEM, SELECT_ITEM, L"", L"Add a folder\u2026"})) << i;
+        ASSERT_EQ(g_menus[i].enabled.size(), 4u);
         // Restore only once the collection has a restore point.
-        EXPECT_EQ(g_menus[i].enabled, (std::vector<bool>{i >= 3, true})) << i;
+        EXPECT_EQ(g_menus[i].enabled[0], i >= 3) << i;
+        EXPECT_TRUE(g_menus[i].enabled[1] && g_menus[i].enabled[3]) << i;
     }
     EXPECT_TRUE(g_boxesSeen.size() == 1) << "only the stamp's question";
 }

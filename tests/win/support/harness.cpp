@@ -354,7 +354,10 @@ void REMOVE_TREE(const std::string &folder)
             std::string name = f.cFileName, path = base + name;
             if (name == "." || name == "..") continue;
             SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) REMOVE_TREE(path);
+            // A link to a folder is never entered: one that points above
+            // it would never end (the test that made it removes it).
+            bool link = (f.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+            if ((f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !link) REMOVE_TREE(path);
             else DeleteFileA(path.c_str());
         } while (FindNextFileA(h, &f));
         FindClose(h);

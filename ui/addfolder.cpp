@@ -1,0 +1,130 @@
+// "Add a folder..." of the file list's menu: the system's folder picker,
+// then a small dialog of three choices (subfolders, a name filter, the
+// folders themselves), then the folder's tree added to the collection on
+// show.
+#include "ui.h"
+#include <shlobj.h>
+#include <vector>
+
+namespace {
+
+enum {
+    IDC_FOLDER_SHOWN = 3201,
+    IDC_SUBFOLDERS = 3202,
+    IDC_FILTER_LABEL = 3203,
+    IDC_FILTER = 3204,
+    IDC_FILTER_HINT = 3205,
+    IDC_FOLDERS_TOO = 3206,
+};
+
+// The folder the picker opens in: the one picked last, else the current one.
+std::string g_lastFolder;
+TREE_CHOICES *g_asked;
+
+int CALLBACK PICKER_PROC(HWND picker, UINT msg, LPARAM, LPARAM data)
+{
+    if (msg != BFFM_INITIALIZED) return 0;
+    const char *start = (const char *)data;
+    if (start && *start) SendMessageA(picker, BFFM_SETSELECTIONA, TRUE, (LPARAM)start);
+    // Titled once it shows its first folder.
+    SetWindowTextA(picker, "Choose a folder to add");
+    return 0;
+}
+
+// The folder picked, or "" when the picker was cancelled.
+std::string PICK_FOLDER()
+{
+    std::string start = g_lastFolder;
+    if (start.empty()) {
+        char current[TEXT_BYTES] = "";
+        DWORD n = GetCurrentDirectoryA(sizeof current, current);
+        if (n > 0 && n < sizeof current) start = current;
+    }
+    BROWSEINFOA info = {};
+    char shown[MAX_PATH] = "";
+    info.hwndOwner = g_hDlg;
+    info.pszDisplayName = shown;
+    info.lpszTitle = "Choose the folder whose files are to be added:";
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    info.lpfn = PICKER_PROC;
+    info.lParam = (LPARAM)start.c_str();
+    PIDLIST_ABSOLUTE picked = SHBrowseForFolderA(&info);
+    if (!picked) return std::string();
+    std::vector<char> path(32768, 0);
+    BOOL ok = SHGetPathFromIDListA(picked, path.data());
+    CoTaskMemFree(picked);
+    return ok ? std::string(path.data()) : std::string();
+}
+
+bool CHECKED(HWND dlg, int id) { return SendDlgItemMessageA(dlg, id, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void ON_OK(HWND dlg)
+{
+    g_asked->subfolders = CHECKED(dlg, IDC_SUBFOLDERS);
+    g_asked->foldersToo = CHECKED(dlg, IDC_FOLDERS_TOO);
+    int length = GetWindowTextLengthA(GetDlgItem(dlg, IDC_FILTER));
+    std::vector<char> filter((size_t)(length > 0 ? length : 0) + 1, 0);
+    GetDlgItemTextA(dlg, IDC_FILTER, filter.data(), (int)filter.size());
+    g_asked->filter = filter.data();
+    g_asked = nullptr;   // confirmed
+    END_MODAL(dlg);
+}
+
+void ON_COMMAND(HWND dlg, int id)
+{
+    if (id == IDOK) ON_OK(dlg);
+    else if (id == IDCANCEL) END_MODAL(dlg);
+}
+
+void ON_INIT(HWND dlg)
+{
+    SendDlgItemMessageA(dlg, IDC_SUBFOLDERS, BM_SETCHECK, BST_CHECKED, 0);
+    SendDlgItemMessageA(dlg, IDC_FOLDERS_TOO, BM_SETCHECK, BST_CHECKED, 0);
+    SetFocus(GetDlgItem(dlg, IDOK));
+}
+
+} // namespace
+
+bool ASK_FOLDER_CHOICES(const std::string &folder, TREE_CHOICES &choices)
+{
+    HWND d = NEW_DIALOG(g_hDlg, "Add a folder", 0, 0, 230, 100, WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0);
+    if (!d) return false;
+    CENTER_ON_PARENT(g_hDlg, d, 0);
+    // The whole path, on as many lines as it needs: never cut.
+    ADD_CONTROL(K_LABEL, d, IDC_FOLDER_SHOWN, folder.c_str(), 7, 6, 216, 18, SS_NOPREFIX, 0);
+    ADD_CONTROL(K_CHECKBOX, d, IDC_SUBFOLDERS, "Include &subfolders", 7, 27, 150, 10, WS_TABSTOP, 0);
+    ADD_CONTROL(K_LABEL, d, IDC_FILTER_LABEL, "&Names:", 7, 43, 30, 9, 0, 0);
+    ADD_CONTROL(K_TEXTBOX, d, IDC_FILTER, "", 40, 41, 183, 13, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
+    ADD_CONTROL(K_LABEL, d, IDC_FILTER_HINT, "such as *.exe;*.dll; empty for all files", 40, 56, 183, 9, 0, 0);
+    ADD_CONTROL(K_CHECKBOX, d, IDC_FOLDERS_TOO, "Add the &folders themselves", 7, 68, 150, 10, WS_TABSTOP, 0);
+    ADD_CONTROL(K_PUSHBUTTON, d, IDOK, "&Add", 118, 82, 50, 14, WS_TABSTOP | BS_DEFPUSHBUTTON, 0);
+    ADD_CONTROL(K_PUSHBUTTON, d, IDCANCEL, "Cancel", 173, 82, 50, 14, WS_TABSTOP, 0);
+    TREE_CHOICES asked;
+    g_asked = &asked;
+    RUN_MODAL(d, ADDFOLDER_PROC);
+    bool confirmed = g_asked == nullptr;
+    g_asked = nullptr;
+    if (confirmed) choices = asked;
+    return confirmed;
+}
+
+INT_PTR CALLBACK ADDFOLDER_PROC(HWND dlg, UINT msg, WPARAM wp, LPARAM)
+{
+    switch (msg) {
+    case WM_INITDIALOG: ON_INIT(dlg);                                       return 0;
+    case WM_COMMAND:    ON_COMMAND(dlg, LOWORD(wp));                        return 0;
+    }
+    return 0;
+}
+
+void ADD_A_FOLDER()
+{
+    std::string folder = PICK_FOLDER();
+    if (folder.empty()) return;
+    g_lastFolder = folder;
+    std::vector<std::string> one(1, folder);
+    std::vector<std::wstring> refused;
+    TREE_CHOICES choices;
+    if (KEEP_FINDABLE_NAMES(one, refused) && ASK_FOLDER_CHOICES(one[0], choices)) ADD_PATHS(one, choices);
+    REPORT_LOST_NAMES(refused);
+}
