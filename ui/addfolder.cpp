@@ -6,6 +6,8 @@
 #include <shlobj.h>
 #include <vector>
 
+std::string g_lastPickedFolder;
+
 namespace {
 
 enum {
@@ -17,8 +19,6 @@ enum {
     IDC_FOLDERS_TOO = 3206,
 };
 
-// The folder the picker opens in: the one picked last, else the current one.
-std::string g_lastFolder;
 TREE_CHOICES *g_asked;
 
 int CALLBACK PICKER_PROC(HWND picker, UINT msg, LPARAM, LPARAM data)
@@ -34,7 +34,7 @@ int CALLBACK PICKER_PROC(HWND picker, UINT msg, LPARAM, LPARAM data)
 // The folder picked, or "" when the picker was cancelled.
 std::string PICK_FOLDER()
 {
-    std::string start = g_lastFolder;
+    std::string start = g_lastPickedFolder;
     if (start.empty()) {
         char current[TEXT_BYTES] = "";
         DWORD n = GetCurrentDirectoryA(sizeof current, current);
@@ -121,7 +121,7 @@ void ADD_A_FOLDER()
 {
     std::string folder = PICK_FOLDER();
     if (folder.empty()) return;
-    g_lastFolder = folder;
+    g_lastPickedFolder = folder;
     std::vector<std::string> one(1, folder);
     std::vector<std::wstring> refused;
     TREE_CHOICES choices;

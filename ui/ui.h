@@ -175,6 +175,8 @@ int32_t ADDING_CURSOR();
 void ON_DROP_FILES(HDROP drop);
 
 /* addfolder.cpp: "Add a folder..." of the file list's menu */
+// The folder the picker opens in: the one picked last, else (empty) the current one.
+extern std::string g_lastPickedFolder;
 // The folder picker, then the choices of the Add a folder dialog, then the tree added.
 void ADD_A_FOLDER();
 // The choices asked for the picked folder; false when cancelled.

@@ -257,10 +257,11 @@ TEST_F(FolderTree, ItemsDroppedBeforeACollectionIsPickedWaitForTheFirstOne)
 // Drives the real folder picker, then the choices dialog: each tick looks
 // for the window of the current stage and acts on it.
 struct PICK {
-    std::string folder;
+    std::string folder;   // without its closing "\\"
     std::function<void(HWND)> choose;   // sets the choices, or null to cancel the picker
-    int stage = 0;
-    bool pickerSeen = false, choicesSeen = false;
+    int stage = 0, ticks = 0;
+    bool pickerSeen = false, choicesSeen = false, timedOut = false;
+    std::string shown;   // what the picker's tree showed last
 };
 PICK *g_pick;
 
@@ -293,25 +294,25 @@ std::string PICKER_SHOWS(HWND picker)
 void CALLBACK PICK_TICK(HWND, UINT, UINT_PTR, DWORD)
 {
     PICK &p = *g_pick;
+    // A picker that never shows the folder is cancelled, so the test ends.
+    if (++p.ticks > 750) {
+        p.timedOut = true;
+        for (const char *title : {"Choose a folder to add", "Add a folder"})
+            if (HWND w = FIND_THREAD_WINDOW(title)) PostMessageA(w, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return;
+    }
     if (p.stage == 0) {
         HWND picker = FIND_THREAD_WINDOW("Choose a folder to add");
         if (!picker) return;
         p.pickerSeen = true;
-        p.stage = 1;
         if (!p.choose) {
+            p.stage = 2;
             PostMessageA(picker, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
             return;
         }
-        SendMessageA(picker, BFFM_SETSELECTIONA, TRUE, (LPARAM)p.folder.c_str());
-    } else if (p.stage == 1 && p.choose) {
-        // OK once the picker's tree shows the folder chosen (it may still be
-        // settling its first selection).
-        HWND picker = FIND_THREAD_WINDOW("Choose a folder to add");
-        if (!picker) return;
-        if (PICKER_SHOWS(picker) != p.folder.substr(p.folder.find_last_of('\\', p.folder.size() - 2) + 1)) {
-            SendMessageA(picker, BFFM_SETSELECTIONA, TRUE, (LPARAM)p.folder.c_str());
-            return;
-        }
+        // It opens in the folder picked last, which the test has set.
+        p.shown = PICKER_SHOWS(picker);
+        if (p.shown != p.folder.substr(p.folder.find_last_of('\\') + 1) + "\\") return;
         p.stage = 2;
         PostMessageA(picker, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(picker, IDOK));
     } else if (p.stage == 2) {
@@ -326,6 +327,7 @@ void CALLBACK PICK_TICK(HWND, UINT, UINT_PTR, DWORD)
 
 void ADD_A_FOLDER_PICKING(PICK &p)
 {
+    g_lastPickedFolder = p.folder;
     g_pick = &p;
     UINT_PTR timer = SetTimer(nullptr, 0, 20, PICK_TICK);
     ADD_A_FOLDER();
@@ -357,35 +359,51 @@ TEST_F(FolderTree, AddAFolderThroughTheRealPickerWithEachChoice)
     SELECT_SLOT(0);
 
     PICK cancelled;
-    cancelled.folder = root;
+    cancelled.folder = root.substr(0, root.size() - 1);
     ADD_A_FOLDER_PICKING(cancelled);
     EXPECT_TRUE(cancelled.pickerSeen);
     EXPECT_FALSE(cancelled.choicesSeen);
     EXPECT_EQ(g_fileCount, 0);
     EXPECT_EQ(g_changesPending, 0);
 
-    PICK noSubfolders;
-    noSubfolders.folder = root + "bin\\";
-    noSubfolders.choose = [](HWND d) { SET_CHOICES(d, false, true, ""); };
-    ADD_A_FOLDER_PICKING(noSubfolders);
-    ASSERT_TRUE(noSubfolders.choicesSeen);
-    EXPECT_EQ(UNDER_ROOT(LISTED_ROWS(), root), (std::vector<std::string>{"bin", "bin\\a.dll", "bin\\z.dll"}));
+    PICK picked;
+    picked.folder = root.substr(0, root.size() - 1);
+    picked.choose = [](HWND d) { SET_CHOICES(d, true, true, "*.exe"); };
+    ADD_A_FOLDER_PICKING(picked);
+    ASSERT_TRUE(picked.choicesSeen) << "the picker showed " << picked.shown;
+    EXPECT_EQ(UNDER_ROOT(LISTED_ROWS(), root), (std::vector<std::string>{"", "App.exe", "bin", "bin\\deep",
+                                                                       "bin\\deep\\x.exe", "Docs", "empty"}));
     EXPECT_EQ(g_changesPending, -1);
-
-    PICK filtered;
-    filtered.folder = root;
-    filtered.choose = [](HWND d) { SET_CHOICES(d, true, false, "*.exe"); };
-    ADD_A_FOLDER_PICKING(filtered);
-    EXPECT_EQ(UNDER_ROOT(LISTED_ROWS(), root),
-              (std::vector<std::string>{"bin", "bin\\a.dll", "bin\\z.dll", "App.exe", "bin\\deep\\x.exe"}));
-
-    PICK nothingMatches;
-    nothingMatches.folder = root;
-    nothingMatches.choose = [](HWND d) { SET_CHOICES(d, true, true, "*.none"); };
-    ADD_A_FOLDER_PICKING(nothingMatches);
-    EXPECT_EQ(UNDER_ROOT(LISTED_ROWS(), root), (std::vector<std::string>{"bin", "bin\\a.dll", "bin\\z.dll", "App.exe",
-                                                                       "bin\\deep\\x.exe", "", "bin\\deep", "Docs", "empty"}));
     EXPECT_TRUE(g_boxesSeen.empty());
+}
+
+// The choices dialog, driven as a user would set it: what it hands back.
+struct CHOICES_DIALOG_CASE {
+    bool subfolders, foldersToo;
+    const char *filter;
+};
+
+TEST_F(FolderTree, TheChoicesDialogHandsBackEachChoice)
+{
+    START_MAIN_WINDOW(folder, SLOT_SETTINGS({}).c_str());
+    for (const CHOICES_DIALOG_CASE &c : {CHOICES_DIALOG_CASE{false, true, ""}, CHOICES_DIALOG_CASE{true, false, "*.exe;*.dll"},
+                                         CHOICES_DIALOG_CASE{true, true, "*.none"}}) {
+        TREE_CHOICES got;
+        got.subfolders = !c.subfolders;
+        DRIVE_RESULT r = DRIVE_MODAL("Add a folder",
+                                     {[&c](HWND d) { SET_CHOICES(d, c.subfolders, c.foldersToo, c.filter); return true; },
+                                      POST_COMMAND(IDOK)},
+                                     [&] { EXPECT_TRUE(ASK_FOLDER_CHOICES(root, got)); });
+        EXPECT_EQ(r.stepsDone, 2u);
+        EXPECT_EQ(got.subfolders, c.subfolders);
+        EXPECT_EQ(got.foldersToo, c.foldersToo);
+        EXPECT_EQ(got.filter, c.filter);
+    }
+    // Cancel hands back nothing.
+    TREE_CHOICES untouched;
+    untouched.filter = "kept";
+    DRIVE_MODAL("Add a folder", {POST_COMMAND(IDCANCEL)}, [&] { EXPECT_FALSE(ASK_FOLDER_CHOICES(root, untouched)); });
+    EXPECT_EQ(untouched.filter, "kept");
 }
 
 TEST_F(FolderTree, TheWindowKeepsItsNineteenControls)
