@@ -11,7 +11,11 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe
 . "$here/scripts/locale.sh"; utf8_locale
 # Tests pin the time zone unless the caller chose one.
 export TZ="${TZ:-Europe/Berlin}"
-if [ -z "${DISPLAY:-}" ] && [ -f "$ZELVAN_BUILD/display" ]; then
+# The build's display only while it is still the one recorded (its Xvfb
+# alive, or the display given for the build answering): a number left by an
+# Xvfb that has ended may be another X server's by now.
+. "$here/scripts/display.sh"
+if [ -z "${DISPLAY:-}" ] && recorded_display_alive "$ZELVAN_BUILD"; then
     DISPLAY=$(cat "$ZELVAN_BUILD/display"); export DISPLAY
 fi
 exec wine "$@"
