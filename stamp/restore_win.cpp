@@ -75,9 +75,15 @@ RESTORE_OUTCOME RESTORE_ONE(const RESTORE_ENTRY &e, const RESTORE_POINT &p, FAT_
                             bool &markLeft)
 {
     markLeft = false;
-    if (!FILE_IS_THERE(e.path)) return RESTORE_MISSING;
+    // A plain path is tested and read in one call: the look-up costs a sixth
+    // of the restore of a file under Wine.
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (GetFileAttributesExA(e.path.c_str(), GetFileExInfoStandard, &data)) {
+    bool plain = !e.path.empty() && e.path.front() != ' ' && e.path.back() != ' ' &&
+                 e.path.find_first_of("*?") == std::string::npos;
+    bool read = plain && GetFileAttributesExA(e.path.c_str(), GetFileExInfoStandard, &data);
+    if (plain && !read) return RESTORE_MISSING;
+    if (!plain && !FILE_IS_THERE(e.path)) return RESTORE_MISSING;
+    if (read || GetFileAttributesExA(e.path.c_str(), GetFileExInfoStandard, &data)) {
         RESTORE_OUTCOME seen = DECIDE(SINCE(p, e, data.ftCreationTime, data.ftLastWriteTime, fatFolders));
         if (seen != RESTORE_DONE) return seen;
     }
