@@ -4,7 +4,11 @@
 // folder, /restore against the bare loop, /stamp /dry-run for the record,
 // and the start of the real zelvan.exe for /?. The commands run in this
 // process, as the program runs them, with their output going nowhere.
-// Usage: cmdline_bench [FILES...]  (default 10000 100000)
+// Usage: cmdline_bench [--in FOLDER] [FILES...]  (default 10000 100000)
+// Under Wine each new file of a folder costs a search of the whole folder
+// (it looks for another letter case of the name), so 100,000 files made
+// here take most of an hour: bench/run.sh makes them from the Linux side
+// first, in FOLDER (a Windows path), and they are only filled here.
 #include "ui.h"
 #include "bench_support.h"
 #include "stamp.h"
@@ -93,9 +97,11 @@ void PRINT_PAIR(const char *what, const std::vector<double> &ours, const std::ve
     printf("\n");
 }
 
-bool RUN_SIZE(int files, int rounds)
+bool RUN_SIZE(int files, int rounds, const std::string &in)
 {
-    std::string folder = NEW_BENCH_FOLDER(("cmdline_bench_" + std::to_string(files)).c_str());
+    std::string folder = in.empty() ? NEW_BENCH_FOLDER(("cmdline_bench_" + std::to_string(files)).c_str())
+                                    : in + "\\" + std::to_string(files) + "\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
     lstrcpynA(g_settingsPath, (folder + "zelvan.ini").c_str(), sizeof g_settingsPath);
     std::vector<std::string> paths;
     std::string settings = "[Collection 1]\r\nzvName=Bench\r\nzvDate=2004 3 17\r\nzvTime=5 20 0 0\r\nzvSetC=0\r\n";
@@ -202,10 +208,16 @@ int main(int argc, char **argv)
     // The yardstick of the start: this program started to do nothing.
     if (argc > 1 && strcmp(argv[1], "--nothing") == 0) return 0;
     std::vector<int> sizes;
-    for (int i = 1; i < argc; i++) sizes.push_back(atoi(argv[i]));
+    std::string in;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--in") == 0 && i + 1 < argc) in = argv[++i];
+        else sizes.push_back(atoi(argv[i]));
+    }
     if (sizes.empty()) sizes = {10000, 100000};
-    for (int files : sizes)
-        if (files <= 0 || !RUN_SIZE(files, files > 20000 ? 3 : 5)) return 1;
+    for (int files : sizes) {
+        if (files <= 0 || !RUN_SIZE(files, files > 20000 ? 3 : 5, in)) return 1;
+        fflush(stdout);
+    }
 
     char self[MAX_PATH] = "";
     GetModuleFileNameA(nullptr, self, sizeof self);

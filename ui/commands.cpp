@@ -74,10 +74,10 @@ struct RUN_FILE {
 // entry, with one read of each folder that holds enough of them, so that
 // the name takes the file's own letter case and a wildcard names the first
 // file it matches. A path that finds no file is missing. Returns the number
-// of files left out.
-int64_t RESOLVE_FILES(const CLI_COLLECTION &c, std::vector<RUN_FILE> &found, std::vector<std::string> &missing)
+// of files left out; c.files is used up.
+int64_t RESOLVE_FILES(CLI_COLLECTION &c, std::vector<RUN_FILE> &found, std::vector<std::string> &missing)
 {
-    SLOT_RECORD rec = c.files;
+    SLOT_RECORD &rec = c.files;
     std::vector<std::wstring> lost;
     RESOLVE_LOST_PATHS(rec, lost);
     for (const std::wstring &path : lost)
@@ -86,7 +86,7 @@ int64_t RESOLVE_FILES(const CLI_COLLECTION &c, std::vector<RUN_FILE> &found, std
     std::vector<PATH_ROW> rows = ROWS_OF_PATHS(rec.folders, rec.names, false);
     found.reserve(rows.size());
     for (size_t i = 0; i < rows.size(); i++) {
-        if (rows[i].found) found.push_back(RUN_FILE{rec.folders[i] + rows[i].name, rows[i]});
+        if (rows[i].found) found.push_back(RUN_FILE{rec.folders[i] + rows[i].name, std::move(rows[i])});
         else missing.push_back(rec.folders[i] + rec.names[i]);
     }
     // A Linux or relative path names no file here: named, and counted as a
