@@ -83,25 +83,6 @@ static string TO_ANSI(const INI_FILE &, string_view text)
 
 // ---- UTF-16 lines -------------------------------------------------------
 
-static void PUT_UTF8(string &out, uint32_t cp)
-{
-    if (cp < 0x80) {
-        out += (char)cp;
-    } else if (cp < 0x800) {
-        out += (char)(0xC0 | (cp >> 6));
-        out += (char)(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += (char)(0xE0 | (cp >> 12));
-        out += (char)(0x80 | ((cp >> 6) & 0x3F));
-        out += (char)(0x80 | (cp & 0x3F));
-    } else {
-        out += (char)(0xF0 | (cp >> 18));
-        out += (char)(0x80 | ((cp >> 12) & 0x3F));
-        out += (char)(0x80 | ((cp >> 6) & 0x3F));
-        out += (char)(0x80 | (cp & 0x3F));
-    }
-}
-
 // A lone surrogate becomes U+FFFD, which reads as "?" like the platform's.
 static string UNITS_TO_UTF8(const uint16_t *u, size_t n)
 {

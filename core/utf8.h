@@ -1,7 +1,10 @@
-// UTF-8 text: whether bytes are valid UTF-8 throughout, and where to cut a
-// text so that it keeps at most a number of characters. Platform-free.
+// UTF-8 text: whether bytes are valid UTF-8 throughout, where to cut a
+// text so that it keeps at most a number of characters, and one character
+// written in it. Platform-free.
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 // The number of continuation bytes a lead byte announces (1 to 3), 0 for a
@@ -18,3 +21,5 @@ bool IS_UTF8(std::string_view s);
 // past U+FFFF counts two) when utf8 is true, else one a byte. A UTF-8 text
 // is never cut inside a sequence.
 size_t CUT_LENGTH(std::string_view s, size_t chars, bool utf8);
+// Appends the UTF-8 form of code point cp (at most U+10FFFF).
+void PUT_UTF8(std::string &out, uint32_t cp);
