@@ -21,13 +21,31 @@ enum {
 
 TREE_CHOICES *g_asked;
 
-int CALLBACK PICKER_PROC(HWND picker, UINT msg, LPARAM, LPARAM data)
+std::string g_pickerStart;
+int g_selectionsLeft;
+enum { RESELECT_TIMER = 1, RESELECT_MS = 60, RESELECTIONS = 4 };
+
+// Wine's picker fills its tree one level at a time as a selection opens it,
+// and a selection sent at once into a deep folder can stop a level or two
+// above it: it is sent again a few times, then the picker gets its title.
+void CALLBACK RESELECT(HWND picker, UINT, UINT_PTR, DWORD)
+{
+    SendMessageA(picker, BFFM_SETSELECTIONA, TRUE, (LPARAM)g_pickerStart.c_str());
+    if (--g_selectionsLeft > 0) return;
+    KillTimer(picker, RESELECT_TIMER);
+    SetWindowTextA(picker, "Choose a folder to add");
+}
+
+int CALLBACK PICKER_PROC(HWND picker, UINT msg, LPARAM, LPARAM)
 {
     if (msg != BFFM_INITIALIZED) return 0;
-    const char *start = (const char *)data;
-    if (start && *start) SendMessageA(picker, BFFM_SETSELECTIONA, TRUE, (LPARAM)start);
-    // Titled once it shows its first folder.
-    SetWindowTextA(picker, "Choose a folder to add");
+    if (g_pickerStart.empty()) {
+        SetWindowTextA(picker, "Choose a folder to add");
+        return 0;
+    }
+    SendMessageA(picker, BFFM_SETSELECTIONA, TRUE, (LPARAM)g_pickerStart.c_str());
+    g_selectionsLeft = RESELECTIONS;
+    SetTimer(picker, RESELECT_TIMER, RESELECT_MS, RESELECT);
     return 0;
 }
 
@@ -47,7 +65,7 @@ std::string PICK_FOLDER()
     info.lpszTitle = "Choose the folder whose files are to be added:";
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
     info.lpfn = PICKER_PROC;
-    info.lParam = (LPARAM)start.c_str();
+    g_pickerStart = start;
     PIDLIST_ABSOLUTE picked = SHBrowseForFolderA(&info);
     if (!picked) return std::string();
     std::vector<char> path(32768, 0);

@@ -514,7 +514,7 @@ struct KEY_NAME {
 const KEY_NAME KEYS[] = {
     {"delete", VK_DELETE}, {"escape", VK_ESCAPE}, {"esc", VK_ESCAPE}, {"enter", VK_RETURN}, {"return", VK_RETURN},
     {"tab", VK_TAB},       {"space", VK_SPACE},   {"f4", VK_F4},      {"up", VK_UP},         {"down", VK_DOWN},
-    {"home", VK_HOME},     {"end", VK_END},
+    {"home", VK_HOME},     {"end", VK_END},       {"apps", VK_APPS},
 };
 
 UINT VK_OF(const std::string &name)

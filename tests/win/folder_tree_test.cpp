@@ -367,6 +367,15 @@ TEST_F(FolderTree, AddAFolderThroughTheRealPickerWithEachChoice)
     EXPECT_EQ(g_changesPending, 0);
 
     PICK picked;
+    picked.folder = root + "bin";
+    picked.choose = [](HWND d) { SET_CHOICES(d, false, true, ""); };
+    ADD_A_FOLDER_PICKING(picked);
+    ASSERT_TRUE(picked.choicesSeen) << "the picker showed " << picked.shown;
+    EXPECT_EQ(UNDER_ROOT(LISTED_ROWS(), root), (std::vector<std::string>{"bin", "bin\\a.dll", "bin\\z.dll"}));
+    RESET_FILE_LIST();
+    REFRESH_FILE_LIST(0);
+
+    picked = PICK();
     picked.folder = root.substr(0, root.size() - 1);
     picked.choose = [](HWND d) { SET_CHOICES(d, true, true, "*.exe"); };
     ADD_A_FOLDER_PICKING(picked);
