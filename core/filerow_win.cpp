@@ -253,6 +253,14 @@ std::string FILE_TIME_TEXT(const FILETIME &ft)
     return text;
 }
 
+void ROW_TEXTS_BEGIN()
+{
+    FORGET_TIME_ZONE();
+    g_lastMinute = MINUTE_TEXT{true, ~0ull, std::string()};
+}
+
+void ROW_TEXTS_END() { g_lastMinute.kept = false; }
+
 void FORGET_GIVEN_UP_FOLDERS() { g_givenUpFor.clear(); }
 
 std::string ROW_TEXT(const std::string &folder, const PATH_ROW &row)
@@ -325,11 +333,10 @@ std::vector<PATH_ROW> ROWS_OF_PATHS(const std::vector<std::string> &folders, con
     }
 
     if (withText) {
-        FORGET_TIME_ZONE();
-        g_lastMinute = MINUTE_TEXT{true, ~0ull, std::string()};
+        ROW_TEXTS_BEGIN();
         for (size_t i = 0; i < n; i++)
             if (rows[i].found) rows[i].text = ROW_TEXT(folders[i], rows[i]);
-        g_lastMinute.kept = false;
+        ROW_TEXTS_END();
     }
     return rows;
 }

@@ -35,6 +35,10 @@ void ADD_FILE_ROW(const std::string &folder, const std::string &name);
 // rows ADD_FILE_ROW(folders[i], names[i]) would append one by one.
 void ADD_FILE_ROWS(const std::vector<std::string> &folders, const std::vector<std::string> &names);
 std::string FILE_TIME_TEXT(const FILETIME &ft);
+// Many row texts in a row: the zone read once and the text of the last
+// minute kept from ROW_TEXTS_BEGIN to ROW_TEXTS_END.
+void ROW_TEXTS_BEGIN();
+void ROW_TEXTS_END();
 
 // When a folder is read. A folder with fewer listed files than minListed is
 // not read: their own look-ups cost less than the read would. A read goes on

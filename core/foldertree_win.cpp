@@ -5,7 +5,6 @@
 #include "codepage.h"
 #include "filerow_win.h"
 #include "foldertree.h"
-#include "localtime_win.h"
 #include "textlimit.h"
 #include <windows.h>
 #include <algorithm>
@@ -98,7 +97,6 @@ bool ROW_OF_PATH(const std::string &path, std::string &row)
 void WALK_TREE(const std::string &folder, const TREE_CHOICES &choices, TREE_FINDINGS &found,
                const std::function<void(const TREE_FINDINGS &)> &afterEachRead)
 {
-    FORGET_TIME_ZONE();
     std::string top = folder;
     // "C:\" keeps its "\"; any other folder is named without it.
     while (top.size() > 3 && top.back() == '\\') top.pop_back();
@@ -108,5 +106,7 @@ void WALK_TREE(const std::string &folder, const TREE_CHOICES &choices, TREE_FIND
     }
     std::string row;
     if (choices.foldersToo && top.back() != '\\' && ROW_OF_PATH(top, row)) found.rows.push_back(row);
+    ROW_TEXTS_BEGIN();
     WALK_FOLDER(top.back() == '\\' ? top : top + "\\", choices, found, afterEachRead);
+    ROW_TEXTS_END();
 }
