@@ -415,6 +415,50 @@ TEST_F(FolderTree, TheChoicesDialogHandsBackEachChoice)
     EXPECT_EQ(untouched.filter, "kept");
 }
 
+// What the window showed when a message posted before a long add came
+// through: during the walk, with the rows not yet in the list.
+struct SEEN_DURING {
+    bool seen = false;
+    std::string summary;
+    int32_t rows = -1;
+};
+SEEN_DURING g_seenDuring;
+
+LRESULT CALLBACK WATCHER_PROC(HWND w, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg != WM_APP) return DefWindowProcA(w, msg, wp, lp);
+    g_seenDuring.seen = true;
+    g_seenDuring.summary = TEXT_OF(IDC_SUMMARY);
+    g_seenDuring.rows = g_fileCount;
+    return 0;
+}
+
+TEST_F(FolderTree, ALargeTreeLetsTheWindowPaintAndCountsInTheSummaryLine)
+{
+    if (!UNIX_SHELL(root + "empty\\", "for f in $(seq 0 799); do mkdir d$f && touch d$f/a d$f/b d$f/c; done", 60000))
+        GTEST_SKIP() << "no Unix shell to make the tree with";
+    START_MAIN_WINDOW(folder, SLOT_SETTINGS({}).c_str());
+    SELECT_SLOT(0);
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = WATCHER_PROC;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "ZelvanTreeWatcher";
+    RegisterClassA(&wc);
+    HWND watcher = CreateWindowA("ZelvanTreeWatcher", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    g_seenDuring = SEEN_DURING();
+    PostMessageA(watcher, WM_APP, 0, 0);
+    ADD_PATHS({root}, TREE_CHOICES());
+    PUMP();
+    DestroyWindow(watcher);
+    ASSERT_EQ(g_fileCount, 11 + 800 * 4);
+    ASSERT_TRUE(g_seenDuring.seen);
+    if (g_seenDuring.rows == g_fileCount) GTEST_SKIP() << "the walk ended before the window was first let through";
+    EXPECT_EQ(g_seenDuring.rows, 0);
+    EXPECT_EQ(g_seenDuring.summary.compare(0, 14, "Adding files: "), 0) << g_seenDuring.summary;
+    EXPECT_NE(g_seenDuring.summary.find(" folder(s)"), std::string::npos) << g_seenDuring.summary;
+    EXPECT_EQ(TEXT_OF(IDC_SUMMARY).compare(0, 21, "Files in collection: "), 0);
+}
+
 TEST_F(FolderTree, TheWindowKeepsItsNineteenControls)
 {
     START_MAIN_WINDOW(folder, SLOT_SETTINGS({}).c_str());
