@@ -11,14 +11,18 @@
 #     started have stopped (and stops them if they linger).
 # With no display it runs the program on a virtual one (Xvfb), says so,
 # saves a screenshot of the window to build/win/screenshot.png and closes it.
-# With arguments (`run.sh /list`, `run.sh /stamp 3`) it runs the program's
-# command line instead: no window and no display, nothing on standard output
-# or error but the program's own lines (they end in CR LF), and the
-# program's exit code; 125 when the program could not be set up or built.
+# With a command (`run.sh /list`, `run.sh /stamp 3`: the first argument
+# starts with "/", as the program itself tells them apart) it runs the
+# program's command line instead: no window and no display, nothing on
+# standard output or error but the program's own lines (they end in CR LF),
+# and the program's exit code; 125 when the program could not be set up or
+# built. Other arguments (paths) go to the window.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/win"
-if [ $# -gt 0 ]; then
+command_line=0
+[ $# -gt 0 ] && [ "${1:0:1}" = / ] && command_line=1
+if [ $command_line = 1 ]; then
     # The set-up and the build speak only when they fail.
     mkdir -p "$root/build"
     log="$root/build/run-setup.log"
@@ -40,7 +44,7 @@ fi
 app=${ZELVAN_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/zelvan}
 mkdir -p "$app"
 cmp -s "$build/zelvan.exe" "$app/zelvan.exe" || cp "$build/zelvan.exe" "$app/zelvan.exe"
-[ $# -gt 0 ] || echo "Program folder: $app (zelvan.exe and its settings file zelvan.ini)"
+[ $command_line = 1 ] || echo "Program folder: $app (zelvan.exe and its settings file zelvan.ini)"
 
 # No Mono or Gecko install dialogs, no menu entries for the desktop.
 export WINEPREFIX=${ZELVAN_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/zelvan-wine}
@@ -57,7 +61,7 @@ stop_wine() {
     remove_server_dir
 }
 
-if [ $# -gt 0 ]; then
+if [ $command_line = 1 ]; then
     # Wine's services start with the first process of a server and keep its
     # standard handles: started first with theirs detached, they do not hold
     # a pipe that reads the program's output open after the program ends.
@@ -69,7 +73,7 @@ fi
 
 if display_answers "${DISPLAY:-}"; then
     status=0
-    wine "$app/zelvan.exe" </dev/null || status=$?
+    wine "$app/zelvan.exe" "$@" </dev/null || status=$?
     stop_wine
     exit $status
 fi
@@ -90,7 +94,7 @@ cleanup() {
     stop_own_xvfb "$xvfb_dir"; rmdir "$xvfb_dir" 2>/dev/null
 }
 trap cleanup EXIT
-wine "$app/zelvan.exe" </dev/null & pid=$!
+wine "$app/zelvan.exe" "$@" </dev/null & pid=$!
 drive() { wine "$build/zdrive.exe" exe "$(winepath -w "$app/zelvan.exe" 2>/dev/null)" ";" wait-window "Quillet Zelvane 1.0" ";" "$@"; }
 xid=$(drive idle ";" xid)
 window_picture "$xid" "$shot" && echo "Screenshot: $shot"
