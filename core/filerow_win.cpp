@@ -15,6 +15,7 @@
 #include "filelist.h"
 #include "localtime_win.h"
 #include "textlimit.h"
+#include "winhelp_win.h"
 
 ROW_LOOKUP_COUNTS g_rowLookupCounts;
 ROW_LOOKUP_RULE g_rowLookupRule = {256, 2, 24};
@@ -244,7 +245,7 @@ MINUTE_TEXT g_lastMinute;
 
 std::string FILE_TIME_TEXT(const FILETIME &ft)
 {
-    uint64_t minute = (((uint64_t)ft.dwHighDateTime << 32) | ft.dwLowDateTime) / 600000000ull;
+    uint64_t minute = FILETIME_TICKS(ft) / 600000000ull;
     if (g_lastMinute.kept && g_lastMinute.minute == minute) return g_lastMinute.text;
     // The zone's rules for the file's own date, not today's offset: a time
     // stamped in winter keeps its hour when read in summer.

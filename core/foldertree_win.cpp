@@ -3,6 +3,7 @@
 // turned into rows on the spot.
 #include "foldertree_win.h"
 #include "codepage.h"
+#include "filelist.h"
 #include "filerow_win.h"
 #include "foldertree.h"
 #include "textlimit.h"
@@ -86,9 +87,9 @@ void WALK_FOLDER(const std::string &folder, const TREE_CHOICES &choices, TREE_FI
 
 bool ROW_OF_PATH(const std::string &path, std::string &row)
 {
-    size_t slash = path.find_last_of('\\');
-    if (slash == std::string::npos) return false;
-    std::vector<PATH_ROW> rows = ROWS_OF_PATHS({path.substr(0, slash + 1)}, {path.substr(slash + 1)}, true);
+    std::string folder, name;
+    if (!SPLIT_AT_LAST_BACKSLASH(path, folder, name)) return false;
+    std::vector<PATH_ROW> rows = ROWS_OF_PATHS({folder}, {name}, true);
     if (rows.empty() || !rows[0].found) return false;
     row = rows[0].text;
     return true;

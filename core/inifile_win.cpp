@@ -7,6 +7,7 @@
 // limit). Copies of the program on one machine take turns through a named
 // lock.
 #include "ini.h"
+#include "winhelp_win.h"
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -19,16 +20,7 @@ typedef std::wstring WPATH;
 
 enum { LOCK_WAIT_MS = 30000, SHORT_PATH = 240 };
 
-WPATH WIDE(const char *s)
-{
-    WPATH w;
-    int n = s && *s ? MultiByteToWideChar(CP_ACP, 0, s, -1, nullptr, 0) : 0;
-    if (n <= 1) return w;
-    w.resize((size_t)n);
-    MultiByteToWideChar(CP_ACP, 0, s, -1, &w[0], n);
-    w.resize((size_t)n - 1);
-    return w;
-}
+WPATH WIDE(const char *s) { return WIDE_TEXT(CP_ACP, s ? s : ""); }
 
 // The path as the wide calls take it: long full paths in the \\?\ form,
 // which has no length limit (room is left for the temporary's suffix).
@@ -75,7 +67,7 @@ void STAMP_FROM(const BY_HANDLE_FILE_INFORMATION &fi, INI_STAMP &stamp)
 {
     stamp.exists = true;
     stamp.size = (uint64_t)fi.nFileSizeHigh << 32 | fi.nFileSizeLow;
-    stamp.writeTime = (uint64_t)fi.ftLastWriteTime.dwHighDateTime << 32 | fi.ftLastWriteTime.dwLowDateTime;
+    stamp.writeTime = FILETIME_TICKS(fi.ftLastWriteTime);
     stamp.volume = fi.dwVolumeSerialNumber;
     stamp.fileId = (uint64_t)fi.nFileIndexHigh << 32 | fi.nFileIndexLow;
 }

@@ -1,5 +1,6 @@
 // Local time conversions under the zone's rules of the date's own year.
 #include "localtime_win.h"
+#include "winhelp_win.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -31,15 +32,13 @@ bool TO_TICKS(const SYSTEMTIME &t, int64_t &ticks)
 {
     FILETIME f;
     if (!SystemTimeToFileTime(&t, &f)) return false;
-    ticks = (int64_t)(((uint64_t)f.dwHighDateTime << 32) | f.dwLowDateTime);
+    ticks = (int64_t)FILETIME_TICKS(f);
     return true;
 }
 
 bool FROM_TICKS(int64_t ticks, SYSTEMTIME &t)
 {
-    FILETIME f;
-    f.dwLowDateTime = (DWORD)(uint64_t)ticks;
-    f.dwHighDateTime = (DWORD)((uint64_t)ticks >> 32);
+    FILETIME f = TICKS_TO_FILETIME((uint64_t)ticks);
     return FileTimeToSystemTime(&f, &t) != 0;
 }
 

@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 #include "ini.h"
@@ -102,3 +103,7 @@ int32_t RESTORE_COLLECTION_TIMES(const std::string &restorePath, int32_t index,
 
 // Whether the file system holding path keeps times in 2-second steps (FAT).
 bool TWO_SECOND_TIMES(const std::string &path);
+// The same, asked once per folder of a loop over files: the answers so far
+// are kept by folder.
+typedef std::map<std::string, bool> FAT_FOLDERS;
+bool TWO_SECOND_TIMES_IN(FAT_FOLDERS &fatFolders, const std::string &path);

@@ -2,33 +2,14 @@
 // file has just before a stamp, and putting them back through the same
 // exclusive open and SetFileTime as stamping.
 #include "restore.h"
+#include "filelist.h"
 #include "ini.h"
 #include "readonly.h"
+#include "winhelp_win.h"
 #include <cstring>
 #include <map>
 
 namespace {
-
-uint64_t TICKS(const FILETIME &t) { return ((uint64_t)t.dwHighDateTime << 32) | t.dwLowDateTime; }
-
-FILETIME FILE_TIME(uint64_t ticks)
-{
-    FILETIME t;
-    t.dwLowDateTime = (DWORD)ticks;
-    t.dwHighDateTime = (DWORD)(ticks >> 32);
-    return t;
-}
-
-// Stamping's existence test: the path without its surrounding blanks; a
-// wildcard never names one file.
-bool FILE_IS_THERE(const std::string &path)
-{
-    size_t a = path.find_first_not_of(' '), b = path.find_last_not_of(' ');
-    if (a == std::string::npos) return true;   // an empty path fails at the open instead
-    std::string trimmed = path.substr(a, b - a + 1);
-    if (trimmed.find_first_of("*?") != std::string::npos) return false;
-    return GetFileAttributesA(trimmed.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 void TELL(const std::function<void(const RESTORE_EVENT &)> &report, RESTORE_OUTCOME outcome, const std::string &path,
           const std::string &detail = std::string())
@@ -36,25 +17,16 @@ void TELL(const std::function<void(const RESTORE_EVENT &)> &report, RESTORE_OUTC
     if (report) report(RESTORE_EVENT{outcome, path, detail});
 }
 
-// The volume's kind, asked once per folder and only for a time within 2
-// seconds of the stamp: the look-up costs more than the restore of a file
-// under Wine.
-typedef std::map<std::string, bool> FAT_FOLDERS;
-
-bool ON_FAT(FAT_FOLDERS &fatFolders, const std::string &path)
-{
-    std::string folder = path.substr(0, path.find_last_of('\\') + 1);
-    auto known = fatFolders.find(folder);
-    return known != fatFolders.end() ? known->second : (fatFolders[folder] = TWO_SECOND_TIMES(path));
-}
-
 TIMES_SINCE SINCE(const RESTORE_POINT &p, const RESTORE_ENTRY &e, const FILETIME &created, const FILETIME &written,
                   FAT_FOLDERS &fatFolders)
 {
-    TIMES_SINCE t = FILE_SINCE_STAMP(p, e, TICKS(created), TICKS(written), false);
-    bool close = (t.written == TIME_CHANGED && MATCHES_STAMP(TICKS(written), p.stamp, true)) ||
-                (t.created == TIME_CHANGED && MATCHES_STAMP(TICKS(created), p.stamp, true));
-    return close && ON_FAT(fatFolders, e.path) ? FILE_SINCE_STAMP(p, e, TICKS(created), TICKS(written), true) : t;
+    uint64_t c = FILETIME_TICKS(created), w = FILETIME_TICKS(written);
+    TIMES_SINCE t = FILE_SINCE_STAMP(p, e, c, w, false);
+    bool close = (t.written == TIME_CHANGED && MATCHES_STAMP(w, p.stamp, true)) ||
+                (t.created == TIME_CHANGED && MATCHES_STAMP(c, p.stamp, true));
+    // The volume is asked only for a time within 2 seconds of the stamp: the
+    // look-up costs more than the restore of a file under Wine.
+    return close && TWO_SECOND_TIMES_IN(fatFolders, e.path) ? FILE_SINCE_STAMP(p, e, c, w, true) : t;
 }
 
 // Each of the two times on its own: a time the stamp left goes back, a time
@@ -82,7 +54,9 @@ RESTORE_OUTCOME RESTORE_ONE(const RESTORE_ENTRY &e, const RESTORE_POINT &p, FAT_
                  e.path.find_first_of("*?") == std::string::npos;
     bool read = plain && GetFileAttributesExA(e.path.c_str(), GetFileExInfoStandard, &data);
     if (plain && !read) return RESTORE_MISSING;
-    if (!plain && !FILE_IS_THERE(e.path)) return RESTORE_MISSING;
+    // An empty path fails at the open instead.
+    bool blank = e.path.find_first_not_of(' ') == std::string::npos;
+    if (!plain && !blank && !FILE_IS_THERE(e.path)) return RESTORE_MISSING;
     if (read || GetFileAttributesExA(e.path.c_str(), GetFileExInfoStandard, &data)) {
         RESTORE_OUTCOME seen = DECIDE(SINCE(p, e, data.ftCreationTime, data.ftLastWriteTime, fatFolders));
         if (seen != RESTORE_DONE) return seen;
@@ -105,7 +79,7 @@ RESTORE_OUTCOME RESTORE_ONE(const RESTORE_ENTRY &e, const RESTORE_POINT &p, FAT_
                                         (setCreation && !SETTABLE_FILE_TIME(e.created))))
             outcome = RESTORE_REFUSED;
         if (outcome == RESTORE_DONE) {
-            FILETIME unchanged = {0, 0}, created = FILE_TIME(e.created), written = FILE_TIME(e.written);
+            FILETIME unchanged = {0, 0}, created = TICKS_TO_FILETIME(e.created), written = TICKS_TO_FILETIME(e.written);
             if (!SetFileTime(file, setCreation ? &created : &unchanged, &unchanged, setWrite ? &written : &unchanged))
                 outcome = RESTORE_REFUSED;
         }
@@ -123,8 +97,8 @@ RESTORE_POINT NEW_POINT(int32_t index, const std::vector<std::string> &paths, co
     p.slot = (index < 0 ? 0 : index) + 1;
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
-    p.taken = TICKS(now);
-    p.stamp = TICKS(stamp);
+    p.taken = FILETIME_TICKS(now);
+    p.stamp = FILETIME_TICKS(stamp);
     p.setCreated = setCreated == 1 ? 1 : 0;
     p.entries.reserve(paths.size());
     std::map<std::string, size_t> earlierEntry;   // path -> entry of the earlier point
@@ -141,7 +115,7 @@ RESTORE_POINT NEW_POINT(int32_t index, const std::vector<std::string> &paths, co
         } else if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
             continue;
         }
-        RESTORE_ENTRY fresh{path, TICKS(data.ftCreationTime), TICKS(data.ftLastWriteTime), false, 0, 0};
+        RESTORE_ENTRY fresh{path, FILETIME_TICKS(data.ftCreationTime), FILETIME_TICKS(data.ftLastWriteTime), false, 0, 0};
         auto found = earlierEntry.find(path);
         if (found == earlierEntry.end() || used[found->second]) {
             p.entries.push_back(fresh);
@@ -166,7 +140,7 @@ RESTORE_POINT NEW_POINT(int32_t index, const std::vector<std::string> &paths, co
         if (used[i] || earlierEntry[e.path] != i || !GetFileAttributesExA(e.path.c_str(), GetFileExInfoStandard, &data))
             continue;
         if (!LEFT_AS_STAMPED(SINCE(*earlier, e, data.ftCreationTime, data.ftLastWriteTime, fatFolders))) continue;
-        p.entries.push_back({e.path, e.created, e.written, true, TICKS(data.ftCreationTime), TICKS(data.ftLastWriteTime)});
+        p.entries.push_back({e.path, e.created, e.written, true, FILETIME_TICKS(data.ftCreationTime), FILETIME_TICKS(data.ftLastWriteTime)});
         if (earlier->setCreated == 1) p.setCreated = 1;
     }
     return p;
@@ -187,6 +161,14 @@ bool TWO_SECOND_TIMES(const std::string &path)
     // FAT12, FAT16 and FAT32 keep last-write times in 2-second steps; exFAT
     // and the rest keep finer ones.
     return strncmp(system, "FAT", 3) == 0;
+}
+
+bool TWO_SECOND_TIMES_IN(FAT_FOLDERS &fatFolders, const std::string &path)
+{
+    std::string folder, name;
+    SPLIT_AT_LAST_BACKSLASH(path, folder, name);
+    auto known = fatFolders.find(folder);
+    return known != fatFolders.end() ? known->second : (fatFolders[folder] = TWO_SECOND_TIMES(path));
 }
 
 namespace {
@@ -239,8 +221,8 @@ int32_t RECORD_TIMES_AFTER_STAMP(const std::string &restorePath, RESTORE_POINT &
         auto found = last.find(e.path);
         if (found == last.end()) continue;
         e.hasAfter = true;
-        e.createdAfter = TICKS(after[found->second].creation);
-        e.writtenAfter = TICKS(after[found->second].write);
+        e.createdAfter = FILETIME_TICKS(after[found->second].creation);
+        e.writtenAfter = FILETIME_TICKS(after[found->second].write);
     }
     return CHANGE_RESTORE_FILE(restorePath, [&](const std::string &old, std::string &text) {
         RESTORE_READ now;

@@ -7,25 +7,16 @@
 #include "restorefile.h"
 #include "readonly.h"
 #include "stampchoice.h"
+#include "winhelp_win.h"
 #include <cstring>
 
 namespace {
 
 enum { PROGRESS_INTERVAL_MS = 150 };
 
-// The existence test looks at the whole path without its surrounding
-// blanks, however long it is. A wildcard never names one file.
-bool FILE_IS_THERE(const std::string &trimmed)
-{
-    if (trimmed.find_first_of("*?") != std::string::npos) return false;
-    return GetFileAttributesA(trimmed.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-uint64_t TICKS(const FILETIME &t) { return ((uint64_t)t.dwHighDateTime << 32) | t.dwLowDateTime; }
-
 bool HOLDS(const FILETIME &stored, const FILETIME &stamp)
 {
-    uint64_t a = TICKS(stored), b = TICKS(stamp);
+    uint64_t a = FILETIME_TICKS(stored), b = FILETIME_TICKS(stamp);
     return (a > b ? a - b : b - a) <= STAMP_TOLERANCE_TICKS;
 }
 
@@ -57,7 +48,8 @@ STAMP_OUTCOME SET_TIMES_ON(HANDLE file, const FILETIME *stamp, bool creationToo,
     FILETIME creation = {}, write = {};
     if (clamp) {
         if (!GetFileTime(file, &creation, nullptr, &write)) return STAMP_REFUSED;
-        chosen = CHOOSE_TIMES(TICKS(write), TICKS(creation), TICKS(*stamp), creationToo, true);
+        chosen = CHOOSE_TIMES(FILETIME_TICKS(write), FILETIME_TICKS(creation), FILETIME_TICKS(*stamp), creationToo,
+                              true);
         if (!chosen.write && !chosen.creation) return STAMP_KEPT;
     }
     FILETIME unchanged = {0, 0};
@@ -86,7 +78,8 @@ bool CLAMP_KEEPS(const std::string &path, const FILETIME &stamp, bool creationTo
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
-    TIMES_CHOSEN c = CHOOSE_TIMES(TICKS(data.ftLastWriteTime), TICKS(data.ftCreationTime), TICKS(stamp), creationToo, true);
+    TIMES_CHOSEN c = CHOOSE_TIMES(FILETIME_TICKS(data.ftLastWriteTime), FILETIME_TICKS(data.ftCreationTime),
+                                  FILETIME_TICKS(stamp), creationToo, true);
     return !c.write && !c.creation;
 }
 
@@ -150,7 +143,7 @@ const char UNSETTABLE_STAMP_TEXT[] =
     "1601-01-01 00:00:00 UTC is file time 0, which Windows takes as \"leave the time as it is\": "
     "no file can be stamped with it; choose a later time";
 
-bool STAMP_CAN_BE_SET(const FILETIME &stamp) { return SETTABLE_FILE_TIME(TICKS(stamp)); }
+bool STAMP_CAN_BE_SET(const FILETIME &stamp) { return SETTABLE_FILE_TIME(FILETIME_TICKS(stamp)); }
 
 STAMP_OUTCOME STAMP_ONE_FILE(const std::string &path, const FILETIME *stamp, int32_t setCreated, FILETIME *held,
                              const STAMP_RULES &rules, bool *markLeft, STAMP_READ_BACK *after)

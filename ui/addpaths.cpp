@@ -10,6 +10,7 @@
 #include "filelist.h"
 #include "foldertree.h"
 #include "textlimit.h"
+#include "winhelp_win.h"
 #include <unordered_set>
 #include <vector>
 
@@ -108,16 +109,12 @@ std::string PROGRAM_TEXT_OF_PATH(const std::string &utf8)
     bool lossy = false;
     std::string text = UTF8_TO_ANSI(utf8, &lossy);
     if (!lossy) return text;
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-    std::wstring wide((size_t)(n > 0 ? n : 1), L'\0');
-    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &wide[0], n);
+    std::wstring wide = WIDE_TEXT(CP_UTF8, utf8);
     std::vector<wchar_t> shortForm(32768, 0);
     DWORD length = GetShortPathNameW(wide.c_str(), shortForm.data(), (DWORD)shortForm.size());
     if (length == 0 || length >= shortForm.size()) return std::string();
-    int m = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, shortForm.data(), (int)length, nullptr, 0, nullptr, nullptr);
-    std::string result((size_t)(m > 0 ? m : 0), '\0');
-    BOOL used = FALSE;
-    if (m > 0) WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, shortForm.data(), (int)length, &result[0], m, nullptr, &used);
+    bool used = false;
+    std::string result = NARROW_TEXT(CP_ACP, std::wstring(shortForm.data(), length), &used);
     return used ? std::string() : result;
 }
 

@@ -7,6 +7,7 @@
 #include "filerow_win.h"
 #include "listtext.h"
 #include "textlimit.h"
+#include "winhelp_win.h"
 #include <vector>
 
 namespace {
@@ -45,14 +46,6 @@ std::string WHOLE_TEXT(HWND control)
     std::vector<char> text((size_t)(len > 0 ? len : 0) + 1, 0);
     GetWindowTextA(control, text.data(), (int)text.size());
     return text.data();
-}
-
-SYSTEMTIME TO_SYSTEMTIME(const STAMP_TIME &t)
-{
-    SYSTEMTIME s = {};
-    s.wYear = t.year; s.wMonth = t.month; s.wDay = t.day;
-    s.wHour = t.hour; s.wMinute = t.minute; s.wSecond = t.second; s.wMilliseconds = t.milliseconds;
-    return s;
 }
 
 STAMP_TIME PICKER_TIME(int id)
@@ -106,7 +99,7 @@ bool LOAD_MAY_GO_ON(int32_t index)
 void SHOW_STAMP_TIME(const SLOT_RECORD &rec)
 {
     SYSTEMTIME value;
-    if (rec.hasDate) value = TO_SYSTEMTIME(rec.time);
+    if (rec.hasDate) value = STAMP_SYSTEMTIME(rec.time);
     else GetLocalTime(&value);
     // A value a picker refuses (month 0) leaves it showing what it showed.
     SendMessageA(ITEM(IDC_DATE), DTM_SETSYSTEMTIME, GDT_VALID, (LPARAM)&value);

@@ -12,22 +12,10 @@
 #include "restore.h"
 #include "stamp.h"
 #include "stampchoice.h"
+#include "winhelp_win.h"
 #include <vector>
 
 namespace {
-
-uint64_t FILETIME_VALUE(const FILETIME &ft)
-{
-    return ((uint64_t)ft.dwHighDateTime << 32) | ft.dwLowDateTime;
-}
-
-SYSTEMTIME TO_SYSTEMTIME(const STAMP_TIME &t)
-{
-    SYSTEMTIME s = {};
-    s.wYear = t.year; s.wMonth = t.month; s.wDay = t.day;
-    s.wHour = t.hour; s.wMinute = t.minute; s.wSecond = t.second;
-    return s;
-}
 
 // A file time as local "YYYY-MM-DD HH:MM:SS", converted as the rows'
 // modified text converts it.
@@ -54,13 +42,7 @@ bool LOAD_SETTINGS(INI_FILE &ini)
     return false;
 }
 
-std::string UTF8_OF(const std::wstring &w)
-{
-    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), (int)w.size(), nullptr, 0, nullptr, nullptr);
-    std::string s((size_t)(n > 0 ? n : 0), '\0');
-    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, w.data(), (int)w.size(), &s[0], n, nullptr, nullptr);
-    return s;
-}
+std::string UTF8_OF(const std::wstring &w) { return NARROW_TEXT(CP_UTF8, w); }
 
 // One file of a run: the path a stamp uses and what its directory entry says.
 struct RUN_FILE {
@@ -107,7 +89,7 @@ int64_t ENTRY_COUNT(const CLI_COLLECTION &c)
 // misses the second by less than that, the one case its answer changes.
 bool TIME_CARRIES_STAMP(const std::string &path, const FILETIME &ft, uint64_t stamp)
 {
-    uint64_t t = FILETIME_VALUE(ft);
+    uint64_t t = FILETIME_TICKS(ft);
     if (MATCHES_STAMP(t, stamp, false)) return true;
     return MATCHES_STAMP(t, stamp, true) && TWO_SECOND_TIMES(path);
 }
@@ -116,7 +98,7 @@ bool TIME_CARRIES_STAMP(const std::string &path, const FILETIME &ft, uint64_t st
 // without a date, the current time as the window would show it.
 SYSTEMTIME RUN_STAMP_TIME(const CLI_COLLECTION &c)
 {
-    SYSTEMTIME local = TO_SYSTEMTIME(c.time);
+    SYSTEMTIME local = STAMP_SYSTEMTIME(c.time);
     if (!c.hasTime) GetLocalTime(&local);
     local.wMilliseconds = 0;
     local.wDayOfWeek = 0;
@@ -146,13 +128,7 @@ void REPORT_MARK_LEFT(const std::string &path)
     PRINT_ERR("Could not put the read-only mark back on " + path);
 }
 
-std::wstring WIDE_OF_UTF8(const std::string &s)
-{
-    int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), nullptr, 0);
-    std::wstring w((size_t)(n > 0 ? n : 0), L'\0');
-    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), &w[0], n);
-    return w;
-}
+std::wstring WIDE_OF_UTF8(const std::string &s) { return WIDE_TEXT(CP_UTF8, s); }
 
 typedef int(WINAPI *NORMALIZE_PROC)(int form, LPCWSTR source, int sourceLength, LPWSTR target, int targetLength);
 
@@ -253,12 +229,13 @@ bool REFERENCE_TIME(const std::string &given, FILETIME &stamp, int32_t &exitCode
 bool RUN_STAMP_FILETIME(const CLI_REQUEST &request, const CLI_COLLECTION &c, FILETIME &stamp, int32_t &exitCode)
 {
     if (request.hasEpoch) {
-        stamp.dwLowDateTime = (DWORD)request.epochTicks;
-        stamp.dwHighDateTime = (DWORD)(request.epochTicks >> 32);
+        stamp = TICKS_TO_FILETIME(request.epochTicks);
         return true;
     }
     if (request.hasLike) return REFERENCE_TIME(request.like, stamp, exitCode);
-    if (REAL_STAMP_TIME(c.time) && LOCAL_STAMP_TO_FILETIME(TO_SYSTEMTIME(c.time), stamp)) return true;
+    SYSTEMTIME local = STAMP_SYSTEMTIME(c.time);
+    local.wMilliseconds = 0;
+    if (REAL_STAMP_TIME(c.time) && LOCAL_STAMP_TO_FILETIME(local, stamp)) return true;
     if (request.hasAt) {
         exitCode = BAD_COMMAND("the time " + STAMP_TEXT(c.time) + " given with /at has no file time here");
     } else {
@@ -273,13 +250,13 @@ bool RUN_STAMP_FILETIME(const CLI_REQUEST &request, const CLI_COLLECTION &c, FIL
 // saved, or the instant in UTC that @SECONDS or /like gave.
 std::string RUN_STAMP_TEXT(const CLI_REQUEST &request, const CLI_COLLECTION &c, const FILETIME &stamp)
 {
-    return request.hasEpoch || request.hasLike ? UTC_STAMP_TEXT(FILETIME_VALUE(stamp)) : STAMP_TEXT(c.time);
+    return request.hasEpoch || request.hasLike ? UTC_STAMP_TEXT(FILETIME_TICKS(stamp)) : STAMP_TEXT(c.time);
 }
 
 // A time that carries the stamp, or, clamped, one at or before it.
 bool TIME_IS_STAMPED(const std::string &path, const FILETIME &ft, uint64_t stamp, bool clamp)
 {
-    return (clamp && FILETIME_VALUE(ft) <= stamp) || TIME_CARRIES_STAMP(path, ft, stamp);
+    return (clamp && FILETIME_TICKS(ft) <= stamp) || TIME_CARRIES_STAMP(path, ft, stamp);
 }
 
 int32_t RUN_LIST()
@@ -306,7 +283,7 @@ int32_t RUN_CHECK(const CLI_REQUEST &request)
 
     FILETIME stampFt = {};
     if (!RUN_STAMP_FILETIME(request, c, stampFt, code)) return code;
-    uint64_t stamp = FILETIME_VALUE(stampFt);
+    uint64_t stamp = FILETIME_TICKS(stampFt);
 
     std::vector<RUN_FILE> found;
     std::vector<std::string> missing;
@@ -335,11 +312,11 @@ int32_t DRY_RUN(const CLI_REQUEST &request, const CLI_COLLECTION &c, const std::
                 int64_t missing, int64_t leftOut, const FILETIME &stampFt)
 {
     int64_t refused = leftOut, kept = 0;
-    uint64_t stamp = FILETIME_VALUE(stampFt);
+    uint64_t stamp = FILETIME_TICKS(stampFt);
     std::string to = request.hasEpoch || request.hasLike ? LOCAL_TEXT(stampFt) : STAMP_TEXT(c.time);
     for (const RUN_FILE &f : found) {
         const std::string &path = f.path;
-        TIMES_CHOSEN chosen = CHOOSE_TIMES(FILETIME_VALUE(f.entry.written), FILETIME_VALUE(f.entry.created), stamp,
+        TIMES_CHOSEN chosen = CHOOSE_TIMES(FILETIME_TICKS(f.entry.written), FILETIME_TICKS(f.entry.created), stamp,
                                            c.setCreated == 1, request.clamp);
         // As the stamp does, a clamped file with nothing to set is not opened.
         if (!chosen.write && !chosen.creation) {

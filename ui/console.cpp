@@ -5,7 +5,7 @@
 // that started it (cmd.exe, PowerShell). Started with neither, the text is
 // dropped; the exit code still tells.
 #include "ui.h"
-#include <vector>
+#include "winhelp_win.h"
 
 namespace {
 
@@ -52,21 +52,14 @@ void WRITE_LINE(OUTPUT_STREAM &s, const std::string &text, UINT codePage)
     }
     line += "\r\n";
     DWORD done = 0;
-    std::vector<wchar_t> wide;
-    int n = MultiByteToWideChar(codePage, 0, line.data(), (int)line.size(), nullptr, 0);
-    if (n > 0) {
-        wide.resize((size_t)n);
-        MultiByteToWideChar(codePage, 0, line.data(), (int)line.size(), wide.data(), n);
-    }
+    std::wstring wide = WIDE_TEXT(codePage, line);
+    int n = (int)wide.size();
     // The console shows UTF-16.
     if (s.console && n > 0 && WriteConsoleW(s.handle, wide.data(), (DWORD)n, &done, nullptr)) return;
     // A file or a pipe gets the program's code page, without best-fit
     // characters that would show another name.
     if (codePage != CP_ACP && GetACP() != CP_UTF8 && n > 0) {
-        int m = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), n, nullptr, 0, nullptr, nullptr);
-        std::string ansi((size_t)(m > 0 ? m : 0), '\0');
-        if (m > 0) WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), n, &ansi[0], m, nullptr, nullptr);
-        line = ansi;
+        line = NARROW_TEXT(CP_ACP, wide);
     }
     WriteFile(s.handle, line.data(), (DWORD)line.size(), &done, nullptr);
 }

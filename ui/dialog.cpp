@@ -4,6 +4,7 @@
 // dialog moved to a monitor of another DPI is laid out again from the same
 // dialog units, in its font made for that DPI.
 #include "ui.h"
+#include "winhelp_win.h"
 #include <vector>
 
 namespace {
@@ -195,11 +196,8 @@ void PUT_WORD(std::vector<WORD> &t, WORD w) { t.push_back(w); }
 
 void PUT_TEXT(std::vector<WORD> &t, const char *text)
 {
-    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    std::vector<wchar_t> wide(n > 0 ? n : 1);
-    if (n > 0) MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), n);
-    else wide[0] = 0;
-    for (wchar_t c : wide) t.push_back((WORD)c);
+    for (wchar_t c : WIDE_TEXT(CP_ACP, text ? text : "")) t.push_back((WORD)c);
+    t.push_back(0);
 }
 
 } // namespace

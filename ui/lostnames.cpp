@@ -6,28 +6,15 @@
 #include "ui.h"
 #include "codepage.h"
 #include "collection.h"
+#include "filelist.h"
+#include "listtext.h"
+#include "winhelp_win.h"
 #include <vector>
 
 namespace {
 
-std::wstring WIDE(UINT codePage, const std::string &s)
-{
-    int n = s.empty() ? 0 : MultiByteToWideChar(codePage, 0, s.data(), (int)s.size(), nullptr, 0);
-    std::wstring w((size_t)(n > 0 ? n : 0), L'\0');
-    if (n > 0) MultiByteToWideChar(codePage, 0, s.data(), (int)s.size(), &w[0], n);
-    return w;
-}
-
 // The text in the program's code page; lossy tells whether it lost a character.
-std::string PROGRAM_TEXT(const std::wstring &w, bool &lossy)
-{
-    int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), (int)w.size(), nullptr, 0, nullptr, nullptr);
-    std::string s((size_t)(n > 0 ? n : 0), '\0');
-    BOOL used = FALSE;
-    if (n > 0) WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), (int)w.size(), &s[0], n, nullptr, &used);
-    lossy = used != FALSE;
-    return s;
-}
+std::string PROGRAM_TEXT(const std::wstring &w, bool &lossy) { return NARROW_TEXT(CP_ACP, w, &lossy); }
 
 // The path with its last part, or the whole path where its folder too is
 // lost, in short form, when the code page holds it.
@@ -61,14 +48,11 @@ void RESOLVE_LOST_PATHS(SLOT_RECORD &rec, std::vector<std::wstring> &refused)
     for (size_t i = 0; i < rec.folders.size(); i++) {
         std::string lost = i < rec.lostPaths.size() ? rec.lostPaths[i] : std::string();
         if (!lost.empty()) {
-            std::string path = SHORT_PATH(WIDE(CP_UTF8, lost));
-            size_t slash = path.rfind('\\');
-            if (slash == std::string::npos) {
-                refused.push_back(WIDE(CP_UTF8, lost));
+            std::string path = SHORT_PATH(WIDE_TEXT(CP_UTF8, lost));
+            if (!SPLIT_AT_LAST_BACKSLASH(path, rec.folders[i], rec.names[i])) {
+                refused.push_back(WIDE_TEXT(CP_UTF8, lost));
                 continue;
             }
-            rec.folders[i] = path.substr(0, slash + 1);
-            rec.names[i] = path.substr(slash + 1);
         }
         rec.folders[kept] = rec.folders[i];
         rec.names[kept] = rec.names[i];
@@ -87,10 +71,10 @@ bool NAME_WAS_LOST(const std::string &name)
 
 std::string SHORT_NAME_OF_LOST(const std::string &folder, const std::string &lostName, std::wstring &shown)
 {
-    shown = WIDE(CP_ACP, folder + lostName);
+    shown = WIDE_TEXT(CP_ACP, folder + lostName);
     if (NAME_WAS_LOST(folder)) return std::string();
     WIN32_FIND_DATAW d;
-    HANDLE h = FindFirstFileW((WIDE(CP_ACP, folder) + L"*").c_str(), &d);
+    HANDLE h = FindFirstFileW((WIDE_TEXT(CP_ACP, folder) + L"*").c_str(), &d);
     if (h == INVALID_HANDLE_VALUE) return std::string();
     int matches = 0;
     std::string shortName;
@@ -98,7 +82,7 @@ std::string SHORT_NAME_OF_LOST(const std::string &folder, const std::string &los
         bool lossy = false;
         if (PROGRAM_TEXT(d.cFileName, lossy) != lostName || !lossy) continue;
         matches++;
-        shown = WIDE(CP_ACP, folder) + d.cFileName;
+        shown = WIDE_TEXT(CP_ACP, folder) + d.cFileName;
         bool shortLossy = false;
         shortName = d.cAlternateFileName[0] ? PROGRAM_TEXT(d.cAlternateFileName, shortLossy) : std::string();
         if (shortLossy) shortName.clear();
@@ -113,9 +97,10 @@ void REPORT_LOST_NAMES(const std::vector<std::wstring> &names)
     if (names.empty()) return;
     std::wstring text = L"These files were left out: their names hold characters this system's code page cannot "
                         L"show, and they have no short name that it can:";
-    for (size_t i = 0; i < names.size() && i < 20; i++) text += L"\r\n" + names[i];
-    if (names.size() > 20) text += L"\r\n(and " + std::to_wstring(names.size() - 20) + L" more)";
-    MessageBoxW(g_hDlg, text.c_str(), WIDE(CP_ACP, MESSAGE_TITLE).c_str(), MB_OK | MB_ICONEXCLAMATION);
+    std::vector<std::string> lines;
+    for (const std::wstring &name : names) lines.push_back(NARROW_TEXT(CP_UTF8, name));
+    text += WIDE_TEXT(CP_UTF8, LISTED_LINES(lines));
+    MessageBoxW(g_hDlg, text.c_str(), WIDE_TEXT(CP_ACP, MESSAGE_TITLE).c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 bool KEEP_FINDABLE_NAMES(std::vector<std::string> &fields, std::vector<std::wstring> &refused)
@@ -123,10 +108,9 @@ bool KEEP_FINDABLE_NAMES(std::vector<std::string> &fields, std::vector<std::wstr
     if (fields.empty() || PROGRAM_TEXT_IS_UTF8()) return !fields.empty();
     std::wstring shown;
     if (fields.size() == 1) {
-        size_t slash = fields[0].rfind('\\');
-        if (slash == std::string::npos || !NAME_WAS_LOST(fields[0])) return true;
-        std::string folder = fields[0].substr(0, slash + 1);
-        std::string shortName = SHORT_NAME_OF_LOST(folder, fields[0].substr(slash + 1), shown);
+        std::string folder, name;
+        if (!SPLIT_AT_LAST_BACKSLASH(fields[0], folder, name) || !NAME_WAS_LOST(fields[0])) return true;
+        std::string shortName = SHORT_NAME_OF_LOST(folder, name, shown);
         if (shortName.empty()) {
             refused.push_back(shown);
             return false;

@@ -7,29 +7,20 @@
 #include "stamp.h"
 #include "filelist.h"
 #include "filerow_win.h"
+#include "listtext.h"
 #include "localtime_win.h"
-#include <map>
+#include "winhelp_win.h"
 #include <vector>
 
 namespace {
-
-enum { LISTED_AT_MOST = 25 };
 
 std::string RESTORE_FILE() { return RESTORE_FILE_PATH(g_settingsPath); }
 
 int32_t SELECTED_SLOT() { return (int32_t)SendDlgItemMessageA(g_hDlg, IDC_COLLECTIONS, LB_GETCURSEL, 0, 0); }
 
-uint64_t FILETIME_TICKS(const FILETIME &t) { return ((uint64_t)t.dwHighDateTime << 32) | t.dwLowDateTime; }
-
 // A file time as the boxes show it: the user's short date and 24-hour time
 // with seconds, by the zone's rules for that date (as the rows show times).
-std::string LOCAL_TEXT(uint64_t ticks)
-{
-    FILETIME ft;
-    ft.dwLowDateTime = (DWORD)ticks;
-    ft.dwHighDateTime = (DWORD)(ticks >> 32);
-    return LOCAL_TIME_TEXT(ft, LOCAL_TEXT_BOX);
-}
+std::string LOCAL_TEXT(uint64_t ticks) { return LOCAL_TIME_TEXT(TICKS_TO_FILETIME(ticks), LOCAL_TEXT_BOX); }
 
 // The rows built again from the disk in their order, as a load builds them,
 // so that they show the times put back; edits not yet saved stay as they
@@ -37,14 +28,13 @@ std::string LOCAL_TEXT(uint64_t ticks)
 // would point at other files.
 void RELOAD_ROWS() { REBUILD_ROWS_OF_PATHS(ROW_PATHS()); }
 
-// "heading:" and the lines, at most LISTED_AT_MOST of them.
+// "heading:" and the lines, twenty at most, then a count.
 void ADD_PART(std::string &text, const std::string &heading, const std::vector<std::string> &lines)
 {
     if (lines.empty()) return;
     if (!text.empty()) text += "\n\n";
     text += heading + ":";
-    for (size_t i = 0; i < lines.size() && i < LISTED_AT_MOST; i++) text += "\n" + lines[i];
-    if (lines.size() > LISTED_AT_MOST) text += "\n... and " + std::to_string(lines.size() - LISTED_AT_MOST) + " more";
+    text += LISTED_LINES(lines);
 }
 
 void REPORT_UNRESTORED(const std::string &path)
@@ -165,16 +155,14 @@ void SELECT_CHANGED_SINCE_STAMP()
     if (!LOCAL_STAMP_TO_FILETIME(PICKER_STAMP(), stamp)) return;
     bool creationToo = SendDlgItemMessageA(g_hDlg, IDC_SET_CREATED, BM_GETCHECK, 0, 0) == BST_CHECKED;
     SET_ROW_SELECTED(-1, false);
-    std::map<std::string, bool> fatFolders;   // the volume's kind, asked once per folder
+    FAT_FOLDERS fatFolders;
     int32_t first = -1;
     for (int32_t i = 0; i < g_fileCount; i++) {
         std::string path = ROW_PATH(g_fileRows[(size_t)i]);
         WIN32_FILE_ATTRIBUTE_DATA data;
         bool differs = true;   // a file no longer there differs from any stamp
         if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
-            std::string folder = path.substr(0, path.find_last_of('\\') + 1);
-            auto known = fatFolders.find(folder);
-            bool fat = known != fatFolders.end() ? known->second : (fatFolders[folder] = TWO_SECOND_TIMES(path));
+            bool fat = TWO_SECOND_TIMES_IN(fatFolders, path);
             differs = !MATCHES_STAMP(FILETIME_TICKS(data.ftLastWriteTime), FILETIME_TICKS(stamp), fat) ||
                       (creationToo && !MATCHES_STAMP(FILETIME_TICKS(data.ftCreationTime), FILETIME_TICKS(stamp), fat));
         }

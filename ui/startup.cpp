@@ -2,6 +2,7 @@
 // controls, the nineteen controls in creation (and tab) order, the tooltips.
 #include "ui.h"
 #include "collection.h"
+#include "filelist.h"
 #include <cstring>
 
 char g_settingsPath[SETTINGS_PATH_BUFFER];
@@ -101,7 +102,8 @@ void LOCATE_SETTINGS_FILE()
     // saves fail with the box that names the (empty) path.
     if (n == 0 || n >= folder.size()) return;
     folder.resize(n);
-    folder.erase(folder.rfind('\\') == std::string::npos ? 0 : folder.rfind('\\') + 1);
+    std::string programFolder, programName;
+    folder = SPLIT_AT_LAST_BACKSLASH(folder, programFolder, programName) ? programFolder : std::string();
     SetCurrentDirectoryA(folder.c_str());
     std::string path = folder;
     if (path.empty() || path.back() != '\\') path += '\\';
