@@ -71,10 +71,3 @@ bool TREE_NAME_BEFORE(const std::string &a, const std::string &b)
     return a < b;
 }
 
-std::string LINES_THEN_COUNT(const std::vector<std::string> &lines, size_t shown)
-{
-    std::string text;
-    for (size_t i = 0; i < lines.size() && i < shown; i++) text += "\n" + lines[i];
-    if (lines.size() > shown) text += "\n... and " + std::to_string(lines.size() - shown) + " more";
-    return text;
-}

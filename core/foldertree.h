@@ -19,7 +19,3 @@ bool NAME_MATCHES_FILTER(const std::string &name, const std::string &filter);
 // system lists them in.
 bool TREE_NAME_BEFORE(const std::string &a, const std::string &b);
 
-// The lines of a box naming paths: each on a line of its own, at most
-// `shown` of them, then "... and N more" for the rest.
-enum { BOX_LINES_SHOWN = 20 };
-std::string LINES_THEN_COUNT(const std::vector<std::string> &lines, size_t shown = BOX_LINES_SHOWN);

@@ -9,6 +9,7 @@
 #include "codepage.h"
 #include "filelist.h"
 #include "foldertree.h"
+#include "listtext.h"
 #include "textlimit.h"
 #include "winhelp_win.h"
 #include <unordered_set>
@@ -74,7 +75,7 @@ void ADD_PART(std::string &text, const std::string &heading, const std::vector<s
 {
     if (lines.empty()) return;
     if (!text.empty()) text += "\n\n";
-    text += heading + ":" + LINES_THEN_COUNT(lines);
+    text += heading + ":" + LISTED_LINES(lines);
 }
 
 std::string COUNTED(size_t n, const char *one, const char *many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
@@ -180,7 +181,7 @@ void WAIT_FOR_COLLECTION(const std::vector<std::string> &arguments)
 void REPORT_MISSING_PATHS()
 {
     if (g_missingPaths.empty()) return;
-    std::string text = "Not found, so not added:" + LINES_THEN_COUNT(g_missingPaths);
+    std::string text = "Not found, so not added:" + LISTED_LINES(g_missingPaths);
     g_missingPaths.clear();
     MessageBoxA(g_hDlg, text.c_str(), MESSAGE_TITLE, MB_OK | MB_ICONEXCLAMATION);
 }

@@ -45,25 +45,6 @@ TEST(TreeRules, NamesOfAFolderInAStableOrder)
     EXPECT_EQ(names, (std::vector<std::string>{"a", "A.txt", "a.txt", "ab", "B", "b.txt", "_x"}));
 }
 
-TEST(TreeRules, TwentyLinesThenACount)
-{
-    std::vector<std::string> lines;
-    EXPECT_EQ(LINES_THEN_COUNT(lines), "");
-    for (int i = 1; i <= 20; i++) lines.push_back("p" + std::to_string(i));
-    std::string twenty = LINES_THEN_COUNT(lines);
-    EXPECT_EQ(std::count(twenty.begin(), twenty.end(), '\n'), 20);
-    EXPECT_EQ(twenty.substr(twenty.size() - 4), "\np20");
-    lines.push_back("p21");
-    lines.push_back("p22");
-    std::string more = LINES_THEN_COUNT(lines);
-    const std::string tail = "\np20\n... and 2 more";
-    EXPECT_EQ(more.substr(more.size() - tail.size()), tail);
-    EXPECT_EQ(more.find("p21"), std::string::npos);
-    // A long path is never cut.
-    std::string longPath(600, 'd');
-    EXPECT_EQ(LINES_THEN_COUNT({longPath}), "\n" + longPath);
-}
-
 TEST(TreeRules, PathsOfACommandLineThatOpensTheWindow)
 {
     EXPECT_EQ(PATH_ARGUMENTS(SPLIT_COMMAND_LINE("\"C:\\My Work\\a.txt\" C:\\Release \"\"")),
