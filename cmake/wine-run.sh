@@ -18,4 +18,18 @@ export TZ="${TZ:-Europe/Berlin}"
 if [ -z "${DISPLAY:-}" ] && recorded_display_alive "$ZELVAN_BUILD"; then
     DISPLAY=$(cat "$ZELVAN_BUILD/display"); export DISPLAY
 fi
+# A test program asked for its list of tests (by ctest, before a run) has
+# been seen to end with exit code 1 and nothing printed, as Wine sometimes
+# ends a process before the program runs; the listing changes nothing, so it
+# is asked again, and only a listing that fails three times fails the run.
+case " $* " in
+*" --gtest_list_tests "*)
+    for try in 1 2 3; do
+        out=$(wine "$@") && { printf '%s\n' "$out"; exit 0; }
+        rc=$?
+        [ -z "$out" ] || { printf '%s\n' "$out"; exit $rc; }
+        sleep 1
+    done
+    exit $rc ;;
+esac
 exec wine "$@"
