@@ -147,27 +147,21 @@ void REPORT_SELECTION_TOO_LARGE(HWND owner)
                 MESSAGE_TITLE, MB_OK | MB_ICONEXCLAMATION);
 }
 
-// Adds folder + name unless the list held it before the command; a name that
-// passes counts as a change even if the file is gone by now.
-void ADD_UNLESS_KNOWN(const std::unordered_set<std::string> &known, const std::string &folder,
-                      const std::string &name)
-{
-    if (!known.empty() && known.count(folder + name)) return;
-    ADD_FILE_ROW(folder, name);
-    if (g_changesPending == 0) g_changesPending = -1;
-}
-
 // One file picked: the result is its full path. Returns false when there is
-// nothing to add or to refresh.
-bool ADD_ONE(const std::string &path)
+// nothing to add or to refresh; `changed` says whether the name was new (a
+// name that passes counts as a change even if the file is gone by now).
+bool ADD_ONE(const std::string &path, bool &changed)
 {
     std::string folder, name;
     if (!SPLIT_AT_LAST_BACKSLASH(path, folder, name)) return false;
-    ADD_UNLESS_KNOWN(KNOWN_PATHS(), folder, name);
+    std::unordered_set<std::string> known = KNOWN_PATHS();
+    changed = known.empty() || !known.count(folder + name);
+    if (changed) ADD_FILE_ROW(folder, name);
     return true;
 }
 
-void ADD_MANY(const std::vector<std::string> &fields)
+// True when a name was new.
+bool ADD_MANY(const std::vector<std::string> &fields)
 {
     std::string folder = fields[0];
     if (folder.empty() || folder.back() != '\\') folder += '\\';   // a drive's root already ends with it
@@ -181,8 +175,8 @@ void ADD_MANY(const std::vector<std::string> &fields)
     for (size_t k = 1; k < fields.size(); k++)
         if (known.empty() || !known.count(folder + fields[k])) folders.push_back(folder), names.push_back(fields[k]);
     ADD_FILE_ROWS(folders, names);
-    if (!names.empty() && g_changesPending == 0) g_changesPending = -1;
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    return !names.empty();
 }
 
 } // namespace
@@ -211,13 +205,15 @@ void ADD_FILES(HWND owner)
         REPORT_LOST_NAMES(refused);
         return;
     }
+    bool changed = false;
     if (fields.size() == 1) {
-        if (!ADD_ONE(fields[0])) return;
+        if (!ADD_ONE(fields[0], changed)) return;
     } else {
-        ADD_MANY(fields);
+        changed = ADD_MANY(fields);
     }
     REFRESH_FILE_LIST(LVSICF_NOINVALIDATEALL);
-    UPDATE_CONTROLS();
+    if (changed) MARK_CHANGED();
+    else UPDATE_CONTROLS();
     REPORT_LOST_NAMES(refused);
 }
 

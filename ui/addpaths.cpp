@@ -21,7 +21,6 @@ enum { PROGRESS_INTERVAL_MS = 150 };
 
 std::vector<std::string> g_waitingPaths;
 std::vector<std::string> g_missingPaths;   // from the command line, for the box once the window shows
-bool g_adding;
 
 bool COLLECTION_ON_SHOW() { return SendDlgItemMessageA(g_hDlg, IDC_COLLECTIONS, LB_GETCURSEL, 0, 0) != LB_ERR; }
 
@@ -135,7 +134,7 @@ void ADD_PATHS(const std::vector<std::string> &paths, const TREE_CHOICES &choice
     HWND list = GetDlgItem(g_hDlg, IDC_COLLECTIONS);
     bool listWasEnabled = IsWindowEnabled(list) != FALSE;
     EnableWindow(list, FALSE);
-    g_adding = true;
+    BEGIN_BUSY(BUSY_ADDING);
     HCURSOR cursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
 
     TREE_FINDINGS found;
@@ -147,17 +146,19 @@ void ADD_PATHS(const std::vector<std::string> &paths, const TREE_CHOICES &choice
     // From here to the refresh no message is handled: the list and the
     // list view stay in step.
     std::unordered_set<std::string> known = KNOWN_PATHS();
+    bool added = false;
     for (const std::string &row : found.rows) {
         if (!known.insert(ROW_PATH(row)).second) continue;
         if (!APPEND_FILE_ROW(row)) break;
-        if (g_changesPending == 0) g_changesPending = -1;
+        added = true;
     }
     REFRESH_FILE_LIST(LVSICF_NOINVALIDATEALL);
 
-    g_adding = false;
+    END_BUSY();
     SetCursor(cursor);
     if (listWasEnabled) EnableWindow(list, TRUE);
-    UPDATE_CONTROLS();
+    if (added) MARK_CHANGED();
+    else UPDATE_CONTROLS();
     REPORT_LEFT_OUT(found, missing);
     REPORT_LOST_NAMES(refused);
     END_BUSY();
@@ -198,7 +199,7 @@ int32_t WAITING_PATH_COUNT() { return (int32_t)g_waitingPaths.size(); }
 
 int32_t ADDING_CURSOR()
 {
-    if (!g_adding) return 0;
+    if (!IS_BUSY_WITH(BUSY_ADDING)) return 0;
     SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     return 1;
 }

@@ -145,7 +145,7 @@ int32_t LOAD_COLLECTION(int32_t index)
         END_BUSY();
         return 0;
     }
-    g_loading = 1;
+    BEGIN_BUSY(BUSY_LOADING);
     const INI_FILE *ini;
     // Only a file that was read says what a slot's name is now: one that
     // is gone or cannot be read for the moment leaves the entry as it is.
@@ -161,7 +161,7 @@ int32_t LOAD_COLLECTION(int32_t index)
     for (int i = 0; i < LOAD_PUMPS; i++) PUMP_MESSAGE();
 
     REBUILD_FILE_ROWS(rec.folders, rec.names);
-    g_loading = 0;
+    END_BUSY();
     END_BUSY();
     REPORT_LOST_NAMES(refused);
     REPORT_UNUSABLE_ENTRIES(rec.unusable);

@@ -174,19 +174,20 @@ void REMOVE_SELECTED_FILES()
     for (int32_t i = g_fileCount - 1; i >= 0; i--) {
         if (ITEM_STATE(g_hFileList, i, LVIS_SELECTED) == 0) continue;
         marked[(size_t)i] = 1;
-        if (g_changesPending == 0) g_changesPending = -1;
     }
     REMOVE_MARKED_ROWS(marked);
     // After a removal nothing is selected: the rows the selection named are gone.
     CLEAR_SELECTION();
     REFRESH_FILE_LIST(g_fileCount > 0 ? LVSICF_NOINVALIDATEALL : 0);
-    UPDATE_CONTROLS();
+    MARK_CHANGED();
 }
 
 LRESULT CALLBACK LISTVIEW_PROC(HWND wnd, UINT msg, WPARAM wp, LPARAM lp)
 {
-    // On the key's release, not its press.
-    if (msg == WM_KEYUP && wp == VK_DELETE && !IS_BUSY()) REMOVE_SELECTED_FILES();
+    // On the key's release, not its press; the window's command filter
+    // decides, as for the Remove button.
+    if (msg == WM_KEYUP && wp == VK_DELETE)
+        PostMessageA(g_hDlg, WM_COMMAND, MAKEWPARAM(IDC_REMOVE, BN_CLICKED), (LPARAM)GetDlgItem(g_hDlg, IDC_REMOVE));
     if (FILE_LIST_MENU_MESSAGE(wnd, msg, wp, lp)) return 0;
     return CallWindowProcA(g_oldListProc, wnd, msg, wp, lp);
 }

@@ -4,16 +4,18 @@
 #include "ui.h"
 #include "filelist.h"
 #include "numtext.h"
+#include <algorithm>
 #include <string>
+#include <vector>
 
 int32_t g_changesPending;
-int32_t g_loading;
 int32_t g_currentCollection;
 
 namespace {
 
-// The busy guard's depth, and what arrived while it was up.
-int32_t g_busyDepth;
+// What each BEGIN_BUSY not yet ended is up for, outermost first; the guard
+// is up while it is not empty. And what arrived while it was up.
+std::vector<BUSY_WITH> g_busy;
 bool g_editHeld, g_closeHeld, g_selectionHeld;
 
 const int ENABLED_ONCE_SELECTED[] = {IDC_NAME, IDC_DATE,        IDC_TIME,      IDC_TODAY,
@@ -26,12 +28,6 @@ void ENABLE(int id, bool on)
     HWND control = GetDlgItem(g_hDlg, id);
     if (!on && GetFocus() == control) SendMessageA(g_hDlg, WM_NEXTDLGCTL, 0, FALSE);
     EnableWindow(control, on ? TRUE : FALSE);
-}
-
-void MARK_CHANGED()
-{
-    g_changesPending = -1;
-    UPDATE_CONTROLS();
 }
 
 void FOCUS(int id) { SetFocus(GetDlgItem(g_hDlg, id)); }
@@ -77,8 +73,8 @@ void SAVE_CHANGES()
 
 void ON_NAME(WORD code)
 {
-    if (g_loading || code != EN_CHANGE) return;
-    if (g_busyDepth) g_editHeld = true;
+    if (IS_BUSY_WITH(BUSY_LOADING) || code != EN_CHANGE) return;
+    if (IS_BUSY()) g_editHeld = true;
     else if (g_changesPending == 0) MARK_CHANGED();
 }
 
@@ -89,7 +85,7 @@ void ON_NAME(WORD code)
 // then; the rest is ignored, as a click on a disabled button would be.
 bool HELD_BACK(int id, WORD code)
 {
-    if (!g_busyDepth) return false;
+    if (!IS_BUSY()) return false;
     switch (id) {
     case IDC_NAME_LABEL:
     case IDC_DATE_LABEL:
@@ -125,12 +121,15 @@ void ON_COMMAND(int id, WORD code)
     case IDC_SAVE:        SAVE_CHANGES();                                       break;
     case IDC_INFO:        SHOW_INFORMATION(g_hDlg);                             break;
     case IDCANCEL:        ON_CLOSE_COMMAND();                                   break;
+    case IDM_RESTORE_TIMES:  RESTORE_COLLECTION_ON_SHOW();                      break;
+    case IDM_SELECT_CHANGED: SELECT_CHANGED_SINCE_STAMP();                      break;
+    case IDM_ADD_FOLDER:     ADD_A_FOLDER();                                    break;
     }
 }
 
 void ON_PICKER_CHANGE()
 {
-    if (g_busyDepth) g_editHeld = true;
+    if (IS_BUSY()) g_editHeld = true;
     else if (g_changesPending == 0) MARK_CHANGED();
 }
 
@@ -148,7 +147,7 @@ void ON_LIST_NOTIFY(NMHDR *hdr)
 {
     // The cells are always answered: the list view's count stays in step
     // with the rows whenever messages are handled.
-    if (g_busyDepth && hdr->code != LVN_GETDISPINFOA) return;
+    if (IS_BUSY() && hdr->code != LVN_GETDISPINFOA) return;
     switch (hdr->code) {
     case LVN_GETDISPINFOA: FILE_CELL_TEXT((NMLVDISPINFOA *)hdr);          break;
     case NM_CLICK:         UPDATE_CONTROLS();                             break;
@@ -169,7 +168,7 @@ void ON_NOTIFY(NMHDR *hdr)
 INT_PTR ON_SYSCOMMAND(WPARAM wp)
 {
     if ((wp & 0xFFF0) != SC_CLOSE) return 0;
-    if (g_busyDepth) {
+    if (IS_BUSY()) {
         g_closeHeld = true;
         return 1;
     }
@@ -216,13 +215,14 @@ INT_PTR CALLBACK MAINDLG_PROC(HWND, UINT msg, WPARAM wp, LPARAM lp)
     return 0;
 }
 
-void BEGIN_BUSY() { g_busyDepth++; }
+void BEGIN_BUSY(BUSY_WITH what) { g_busy.push_back(what); }
 
 // What was held is posted, not run here: the caller of the outermost
 // END_BUSY (a change of selection) still has its own last steps to take.
 void END_BUSY()
 {
-    if (g_busyDepth > 0 && --g_busyDepth > 0) return;
+    if (!g_busy.empty()) g_busy.pop_back();
+    if (!g_busy.empty()) return;
     if (g_editHeld) {
         g_editHeld = false;
         if (g_changesPending == 0) MARK_CHANGED();
@@ -233,7 +233,15 @@ void END_BUSY()
     g_selectionHeld = g_closeHeld = false;
 }
 
-int32_t IS_BUSY() { return g_busyDepth; }
+int32_t IS_BUSY() { return (int32_t)g_busy.size(); }
+
+bool IS_BUSY_WITH(BUSY_WITH what) { return std::find(g_busy.begin(), g_busy.end(), what) != g_busy.end(); }
+
+void MARK_CHANGED()
+{
+    g_changesPending = -1;
+    UPDATE_CONTROLS();
+}
 
 int32_t ASK_SAVE_CHANGES()
 {

@@ -176,7 +176,8 @@ void SELECT_CHANGED_SINCE_STAMP()
 
 void SHOW_FILE_LIST_MENU(HWND list, LPARAM where)
 {
-    // Commands wait while a load or a stamp is under way.
+    // No menu opens while a load or a stamp is under way; its commands go
+    // through the window's command filter like every other.
     if (!IsWindowEnabled(list) || IS_BUSY()) return;
     int32_t slot = SELECTED_SLOT();
     HMENU menu = CreatePopupMenu();
@@ -188,13 +189,9 @@ void SHOW_FILE_LIST_MENU(HWND list, LPARAM where)
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING | (slot != LB_ERR ? MF_ENABLED : MF_GRAYED), IDM_ADD_FOLDER, L"Add a folder\u2026");
     POINT at = MENU_PLACE(list, where);
-    int command = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, g_hDlg, nullptr);
+    // The chosen item is posted to the window as its WM_COMMAND.
+    TrackPopupMenu(menu, TPM_RIGHTBUTTON, at.x, at.y, 0, g_hDlg, nullptr);
     DestroyMenu(menu);
-    switch (command) {
-    case IDM_RESTORE_TIMES:  RESTORE_COLLECTION_ON_SHOW(); break;
-    case IDM_SELECT_CHANGED: SELECT_CHANGED_SINCE_STAMP(); break;
-    case IDM_ADD_FOLDER:     ADD_A_FOLDER();               break;
-    }
 }
 
 int32_t FILE_LIST_MENU_MESSAGE(HWND list, UINT msg, WPARAM wp, LPARAM lp)

@@ -49,7 +49,6 @@ void REPORT_HELD_OTHER(const std::vector<std::string> &lines)
 // busy guard keeps every command off the collection until the run ends, and
 // the collection list box is disabled as during a load, so the reload finds
 // the stamped collection still selected.
-bool g_stamping;
 enum { PUMP_LIMIT_MS = 30 };
 
 } // namespace
@@ -121,7 +120,7 @@ SYSTEMTIME PICKER_STAMP()
 
 int32_t STAMP_CURSOR()
 {
-    if (!g_stamping) return 0;
+    if (!IS_BUSY_WITH(BUSY_STAMPING)) return 0;
     SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     return 1;
 }
@@ -161,7 +160,7 @@ void STAMP_COLLECTION()
     BEGIN_BUSY();
     HWND list = GetDlgItem(g_hDlg, IDC_COLLECTIONS), focus = GetFocus();
     EnableWindow(list, FALSE);
-    g_stamping = true;
+    BEGIN_BUSY(BUSY_STAMPING);
     HOLD_STAMP_SETTINGS(true);
     HCURSOR cursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     // No other stamp or restore of the collection runs meanwhile, in this
@@ -172,7 +171,7 @@ void STAMP_COLLECTION()
     bool started = totals.started;
     if (taken.slot) RECORD_TIMES_AFTER_STAMP(RESTORE_FILE_PATH(g_settingsPath), taken, paths, after);
     UNLOCK_COLLECTION(lock);
-    g_stamping = false;
+    END_BUSY();
     HOLD_STAMP_SETTINGS(false);
     SetCursor(cursor);
     EnableWindow(list, TRUE);

@@ -12,9 +12,9 @@
 #include "stamp.h"
 #include "foldertree_win.h"
 
-// The flags declared here (int32_t) hold -1 for true and 0 for false;
-// g_loading alone holds 1 while a collection loads. A flag kept inside one
-// file is a bool.
+// The flags declared here (int32_t) hold -1 for true and 0 for false. A flag
+// kept inside one file is a bool. Whether a collection loads, is stamped or
+// is being added to is the busy guard's (maindlg.cpp), never a flag.
 
 // The settings file's full path, whole however deep the program's folder is.
 enum { SETTINGS_PATH_BUFFER = 32768 };
@@ -24,7 +24,6 @@ extern HWND g_hTooltip;
 extern HWND g_hFileList;
 extern WNDPROC g_oldListProc;
 extern int32_t g_changesPending;
-extern int32_t g_loading;
 extern int32_t g_currentCollection;
 extern int32_t g_sortDescending;
 extern HFONT g_infoFont;
@@ -98,9 +97,17 @@ void REPORT_SAVE_FAILURE();
 // command act on it. Commands that act on the collection are ignored; edits
 // already made in a control count once the outermost END_BUSY is reached,
 // and a close request or a change of selection is carried out then.
-void BEGIN_BUSY();
+// Each BEGIN_BUSY says what it is up for: a load (the program's own changes
+// of the controls are no edits then), a stamp and an add (the wait cursor
+// shows over the window), or anything else that keeps commands off.
+enum BUSY_WITH { BUSY_HOLDING, BUSY_LOADING, BUSY_STAMPING, BUSY_ADDING };
+void BEGIN_BUSY(BUSY_WITH what = BUSY_HOLDING);
 void END_BUSY();
 int32_t IS_BUSY();   // nonzero while a BEGIN_BUSY has no END_BUSY yet
+bool IS_BUSY_WITH(BUSY_WITH what);   // a BEGIN_BUSY(what) has no END_BUSY yet
+// An edit of the collection on show: the changes are pending, Save changes
+// is enabled. Every edit goes through here.
+void MARK_CHANGED();
 
 /* collections.cpp: collections between the settings file and the window */
 void LOAD_COLLECTION_NAMES();

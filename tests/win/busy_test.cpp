@@ -4,7 +4,9 @@
 // are still those of the one shown before. None of them may act on that
 // half-loaded state; a close request and a second change of selection are
 // carried out once the load has ended, and an edit made in a control then
-// counts as an edit of the collection on show.
+// counts as an edit of the collection on show. Every command id of the
+// window and every key it takes is in the table, the menu's items too: they
+// all enter through the window's one command filter.
 #include "harness.h"
 #include "menu_support.h"
 #include "filelist.h"
@@ -64,7 +66,11 @@ enum QUEUED {
     Q_STAMP, Q_SAVE, Q_ADD, Q_REMOVE, Q_DELETE_KEY, Q_TODAY, Q_NOW, Q_SORT, Q_INFO,
     Q_CHECK_BOX, Q_PICKER, Q_SECOND_SELECTION, Q_EXIT, Q_CLOSE_BOX,
     Q_MENU_RIGHT_BUTTON, Q_MENU_SHIFT_F10, Q_MENU_KEY,
+    Q_MENU_RESTORE, Q_MENU_SELECT_CHANGED, Q_MENU_ADD_FOLDER, Q_LABELS,
 };
+
+// A menu item as the menu posts it: no control, notification code 0.
+void POST_MENU_ITEM(int id) { PostMessageA(g_hDlg, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 
 void POST_QUEUED(QUEUED q)
 {
@@ -83,6 +89,12 @@ void POST_QUEUED(QUEUED q)
     case Q_MENU_RIGHT_BUTTON: POST_MENU_REQUEST(RIGHT_BUTTON); break;
     case Q_MENU_SHIFT_F10:    POST_MENU_REQUEST(SHIFT_F10);    break;
     case Q_MENU_KEY:          POST_MENU_REQUEST(MENU_KEY);     break;
+    case Q_MENU_RESTORE:        POST_MENU_ITEM(IDM_RESTORE_TIMES);  break;
+    case Q_MENU_SELECT_CHANGED: POST_MENU_ITEM(IDM_SELECT_CHANGED); break;
+    case Q_MENU_ADD_FOLDER:     POST_MENU_ITEM(IDM_ADD_FOLDER);     break;
+    case Q_LABELS:
+        for (int id : {IDC_NAME_LABEL, IDC_DATE_LABEL, IDC_TIME_LABEL}) POST_COMMAND(id, STN_CLICKED);
+        break;
     case Q_SORT:
         g_columnClick = {};
         g_columnClick.hdr = {g_hFileList, IDC_FILE_LIST, (UINT)LVN_COLUMNCLICK};
@@ -108,6 +120,7 @@ struct CASE {
     bool edited;        // slot A has unsaved edits: the question is answered No
     int slotShown;      // the slot on show afterwards (-1: the window is closed)
     bool pendingAfter;  // an edit made in a control during the load counts afterwards
+    bool restorePoint = false;   // B is stamped first: a restore that acted would ask its question
 };
 void PrintTo(const CASE &c, std::ostream *os) { *os << c.name; }
 
@@ -125,6 +138,10 @@ const CASE CASES[] = {
     {"ContextMenuByRightButton", Q_MENU_RIGHT_BUTTON, false, 1, false},
     {"ContextMenuByShiftF10", Q_MENU_SHIFT_F10, false, 1, false},
     {"ContextMenuByMenuKey", Q_MENU_KEY, false, 1, false},
+    {"MenuItemRestore", Q_MENU_RESTORE, false, 1, false, true},
+    {"MenuItemSelectChanged", Q_MENU_SELECT_CHANGED, false, 1, false},
+    {"MenuItemAddAFolder", Q_MENU_ADD_FOLDER, false, 1, false},
+    {"Labels", Q_LABELS, false, 1, false},
     {"CheckBox", Q_CHECK_BOX, false, 1, true},
     {"Picker", Q_PICKER, false, 1, true},
     {"SecondSelection", Q_SECOND_SELECTION, false, 2, false},
@@ -134,6 +151,8 @@ const CASE CASES[] = {
     {"StampDuringTheQuestion", Q_STAMP, true, 1, false},
     {"SaveDuringTheQuestion", Q_SAVE, true, 1, false},
     {"RemoveDuringTheQuestion", Q_REMOVE, true, 1, false},
+    {"DeleteKeyDuringTheQuestion", Q_DELETE_KEY, true, 1, false},
+    {"MenuItemRestoreDuringTheQuestion", Q_MENU_RESTORE, true, 1, false, true},
     {"SecondSelectionDuringTheQuestion", Q_SECOND_SELECTION, true, 2, false},
     {"ExitDuringTheQuestion", Q_EXIT, true, -1, false},
 };
@@ -148,6 +167,14 @@ TEST_P(CommandQueuedBeforeALoad, DoesNotActOnTheHalfLoadedCollection)
     const CASE &c = GetParam();
     SLOTS s = MAKE_SLOTS();
     START_MAIN_WINDOW(s.folder, s.settings.c_str());
+    if (c.restorePoint) {
+        SELECT_SLOT(1);
+        ANSWER_BOXES_WITH({IDYES});
+        POST_COMMAND(IDC_STAMP);
+        PUMP();
+        ASSERT_EQ(g_boxesSeen.size(), 1u);
+        g_boxesSeen.clear();
+    }
     SELECT_SLOT(0);
     ASSERT_EQ(g_fileCount, 3);
     SELECT_ROWS({0});
@@ -193,6 +220,7 @@ TEST_P(CommandQueuedBeforeALoad, DoesNotActOnTheHalfLoadedCollection)
     ASSERT_EQ(g_fileCount, 1);
     EXPECT_EQ(ROW_PATH(g_fileRows[0]), s.folder + (c.slotShown == 1 ? "b1.txt" : "c1.txt"));
     EXPECT_EQ(SendMessageA(g_hFileList, LVM_GETITEMCOUNT, 0, 0), 1);
+    EXPECT_EQ(SendMessageA(g_hFileList, LVM_GETSELECTEDCOUNT, 0, 0), 0) << "rows were selected";
     EXPECT_EQ(g_changesPending, c.pendingAfter ? -1 : 0);
     EXPECT_EQ(ENABLED(IDC_SAVE), c.pendingAfter);
     SYSTEMTIME date = PICKER(IDC_DATE);

@@ -478,7 +478,7 @@ TEST_P(FailedSaveOnSwitching, ReportsItAndStaysOnTheSlotOnShow)
     EXPECT_EQ(g_changesPending, -1);
     EXPECT_TRUE(ENABLED(IDC_SAVE));
     EXPECT_TRUE(ENABLED(IDC_COLLECTIONS));
-    EXPECT_EQ(g_loading, 0);
+    EXPECT_EQ(IS_BUSY(), 0);
     EXPECT_EQ(READ_BYTES(SETTINGS_FILE()), before);
 
     // With the file writable again the same move saves and switches.

@@ -79,7 +79,7 @@ TEST_F(Flag, LoadingFillsTheNameBoxWithoutSettingIt)
     START_ON_SLOT_2();
     EXPECT_EQ(TEXT_OF(IDC_NAME), "Second");
     EXPECT_EQ(g_changesPending, 0);
-    EXPECT_EQ(g_loading, 0);
+    EXPECT_EQ(IS_BUSY(), 0);
     EXPECT_FALSE(ENABLED(IDC_SAVE));
 }
 

@@ -168,7 +168,7 @@ void START_MAIN_WINDOW(const std::string &folder, const char *settingsText)
 {
     // Each test starts from the state of a newly started program.
     g_hDlg = nullptr; g_hTooltip = nullptr; g_hFileList = nullptr; g_oldListProc = nullptr;
-    g_changesPending = 0; g_loading = 0; g_currentCollection = 0; g_sortDescending = 0;
+    g_changesPending = 0; g_currentCollection = 0; g_sortDescending = 0;
     RESET_FILE_LIST();
     g_boxAnswers.clear();
     g_boxesSeen.clear();
