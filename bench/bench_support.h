@@ -24,6 +24,14 @@ inline double MEDIAN(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// "  what: median m, range lo-hi", one line.
+inline void PRINT_RANGE(const char *what, const std::vector<double> &v)
+{
+    double lo = v[0], hi = v[0];
+    for (double x : v) lo = x < lo ? x : lo, hi = x > hi ? x : hi;
+    printf("  %s: median %.2f, range %.2f-%.2f\n", what, MEDIAN(v), lo, hi);
+}
+
 // Delivers every queued message as the program's own loop would.
 inline void DRAIN_MESSAGES(HWND dlg)
 {

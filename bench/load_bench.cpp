@@ -130,13 +130,6 @@ double TIME_BARE_READ(const MADE &m, long &entries)
     return (SECONDS_NOW() - start) * 1000.0;
 }
 
-void PRINT_RANGE(const char *what, const std::vector<double> &v)
-{
-    double lo = v[0], hi = v[0];
-    for (double x : v) lo = x < lo ? x : lo, hi = x > hi ? x : hi;
-    printf("  %s: median %.2f, range %.2f-%.2f\n", what, MEDIAN(v), lo, hi);
-}
-
 } // namespace
 
 int main(int argc, char **argv)

@@ -38,13 +38,6 @@ void BARE_READ(const std::string &folder, long &entries, long &folders)
     for (const std::string &s : subfolders) BARE_READ(folder + s + "\\", entries, folders);
 }
 
-void PRINT_RANGE(const char *what, const std::vector<double> &v)
-{
-    double lo = v[0], hi = v[0];
-    for (double x : v) lo = x < lo ? x : lo, hi = x > hi ? x : hi;
-    printf("  %s: median %.2f, range %.2f-%.2f\n", what, MEDIAN(v), lo, hi);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
