@@ -23,28 +23,44 @@ TREE_CHOICES *g_asked;
 
 std::string g_pickerStart;
 int g_selectionsLeft;
-enum { RESELECT_TIMER = 1, RESELECT_MS = 60, RESELECTIONS = 4 };
+bool g_startShown;
+enum { RESELECT_TIMER = 1, RESELECT_MS = 60, RESELECTIONS = 40 };
 
 // Wine's picker fills its tree one level at a time as a selection opens it,
 // and a selection sent at once into a deep folder can stop a level or two
-// above it: it is sent again a few times, then the picker gets its title.
+// above it: it is sent again until the picker shows the folder (at most
+// about 2.4 s), then the picker gets its title.
 void CALLBACK RESELECT(HWND picker, UINT, UINT_PTR, DWORD)
 {
-    SendMessageA(picker, BFFM_SETSELECTIONA, TRUE, (LPARAM)g_pickerStart.c_str());
-    if (--g_selectionsLeft > 0) return;
+    if (!g_startShown && --g_selectionsLeft > 0) {
+        SendMessageA(picker, BFFM_SETSELECTIONA, TRUE, (LPARAM)g_pickerStart.c_str());
+        return;
+    }
     KillTimer(picker, RESELECT_TIMER);
     SetWindowTextA(picker, "Choose a folder to add");
 }
 
-int CALLBACK PICKER_PROC(HWND picker, UINT msg, LPARAM, LPARAM)
+bool SAME_FOLDER(const std::string &a, const std::string &b)
 {
+    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) == CSTR_EQUAL;
+}
+
+int CALLBACK PICKER_PROC(HWND picker, UINT msg, LPARAM lp, LPARAM)
+{
+    if (msg == BFFM_SELCHANGED) {
+        char path[MAX_PATH] = "";
+        if (lp && SHGetPathFromIDListA((PCIDLIST_ABSOLUTE)lp, path) && SAME_FOLDER(path, g_pickerStart))
+            g_startShown = true;
+        return 0;
+    }
     if (msg != BFFM_INITIALIZED) return 0;
     if (g_pickerStart.empty()) {
         SetWindowTextA(picker, "Choose a folder to add");
         return 0;
     }
-    SendMessageA(picker, BFFM_SETSELECTIONA, TRUE, (LPARAM)g_pickerStart.c_str());
+    g_startShown = false;
     g_selectionsLeft = RESELECTIONS;
+    SendMessageA(picker, BFFM_SETSELECTIONA, TRUE, (LPARAM)g_pickerStart.c_str());
     SetTimer(picker, RESELECT_TIMER, RESELECT_MS, RESELECT);
     return 0;
 }

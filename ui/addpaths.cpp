@@ -195,8 +195,6 @@ void ADD_WAITING_PATHS()
     ADD_PATHS(paths, TREE_CHOICES());
 }
 
-int32_t WAITING_PATH_COUNT() { return (int32_t)g_waitingPaths.size(); }
-
 int32_t ADDING_CURSOR()
 {
     if (!IS_BUSY_WITH(BUSY_ADDING)) return 0;

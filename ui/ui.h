@@ -174,7 +174,6 @@ void WAIT_FOR_COLLECTION(const std::vector<std::string> &paths);
 void REPORT_MISSING_PATHS();
 // After a collection is picked: the paths waiting are added to it.
 void ADD_WAITING_PATHS();
-int32_t WAITING_PATH_COUNT();
 // While a tree is added: sets the wait cursor and returns 1 (WM_SETCURSOR).
 int32_t ADDING_CURSOR();
 

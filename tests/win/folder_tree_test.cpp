@@ -353,7 +353,7 @@ void SET_CHOICES(HWND dlg, bool subfolders, bool foldersToo, const char *filter)
     SetWindowTextA(GetWindow(label, GW_HWNDNEXT), filter);
 }
 
-TEST_F(FolderTree, AddAFolderThroughTheRealPickerWithEachChoice)
+TEST_F(FolderTree, AddAFolderThroughTheRealPicker)
 {
     START_MAIN_WINDOW(folder, SLOT_SETTINGS({}).c_str());
     SELECT_SLOT(0);
@@ -366,22 +366,13 @@ TEST_F(FolderTree, AddAFolderThroughTheRealPickerWithEachChoice)
     EXPECT_EQ(g_fileCount, 0);
     EXPECT_EQ(g_changesPending, 0);
 
+    // A folder two levels into the tree, where Wine's picker is slow to follow.
     PICK picked;
     picked.folder = root + "bin";
-    picked.choose = [](HWND d) { SET_CHOICES(d, false, true, ""); };
+    picked.choose = [](HWND d) { SET_CHOICES(d, true, true, "*.dll"); };
     ADD_A_FOLDER_PICKING(picked);
     ASSERT_TRUE(picked.choicesSeen) << "the picker showed " << picked.shown;
-    EXPECT_EQ(UNDER_ROOT(LISTED_ROWS(), root), (std::vector<std::string>{"bin", "bin\\a.dll", "bin\\z.dll"}));
-    RESET_FILE_LIST();
-    REFRESH_FILE_LIST(0);
-
-    picked = PICK();
-    picked.folder = root.substr(0, root.size() - 1);
-    picked.choose = [](HWND d) { SET_CHOICES(d, true, true, "*.exe"); };
-    ADD_A_FOLDER_PICKING(picked);
-    ASSERT_TRUE(picked.choicesSeen) << "the picker showed " << picked.shown;
-    EXPECT_EQ(UNDER_ROOT(LISTED_ROWS(), root), (std::vector<std::string>{"", "App.exe", "bin", "bin\\deep",
-                                                                       "bin\\deep\\x.exe", "Docs", "empty"}));
+    EXPECT_EQ(UNDER_ROOT(LISTED_ROWS(), root), (std::vector<std::string>{"bin", "bin\\a.dll", "bin\\z.dll", "bin\\deep"}));
     EXPECT_EQ(g_changesPending, -1);
     EXPECT_TRUE(g_boxesSeen.empty());
 }

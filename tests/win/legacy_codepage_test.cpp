@@ -9,6 +9,7 @@
 #include "collection.h"
 #include "filelist.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,23 @@ TEST_F(LegacyCodePage, ADialogNameWithLostCharactersIsNoWildcard)
     ASSERT_EQ(g_boxesSeen.size(), 1u);
     EXPECT_NE(g_boxesSeen[0].text.find("These files were left out"), std::string::npos);
     EXPECT_NE(g_boxesSeen[0].text.find(folder), std::string::npos) << g_boxesSeen[0].text;
+}
+
+// A tree added (a drop, Add a folder) reaches a name the code page cannot
+// hold by its short name, never as "????.txt", which would match abcd.txt.
+TEST_F(LegacyCodePage, ATreeAddedReachesALostNameByItsShortName)
+{
+    std::string shortName = SHORT_NAME(WIDE(folder) + WIDE(TEST_TXT));
+    if (shortName.empty()) GTEST_SKIP() << "the file system gives " << TEST_TXT << " no short name";
+    START_MAIN_WINDOW(folder, "[Collection 1]\r\nzvName=Tree\r\n");
+    SELECT_SLOT(0);
+    ADD_PATHS({folder.substr(0, folder.size() - 1)}, TREE_CHOICES());
+    std::vector<std::string> names = ROW_FIELDS(FIELD_NAME);
+    EXPECT_EQ(std::count(names.begin(), names.end(), shortName), 1) << shortName;
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Caf\xE9.txt"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "abcd.txt"), 1) << "a lost name matched as a pattern";
+    for (const std::string &n : names) EXPECT_EQ(n.find('?'), std::string::npos) << n;
+    EXPECT_EQ(g_boxesSeen.size(), 0u);
 }
 
 uint64_t WRITTEN(const std::string &path)
