@@ -63,16 +63,6 @@ PATH_ROW LOOK_UP_ONE(const std::string &folder, const std::string &name)
     return FOUND_ENTRY(entryName, found);
 }
 
-// Upper case of the ASCII letters only: the table is used only for names
-// whose match does not depend on any other letter's case rules.
-std::string KEY_OF(const std::string &name)
-{
-    std::string key(name);
-    for (char &c : key)
-        if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
-    return key;
-}
-
 bool PLAIN_ASCII(const std::string &text)
 {
     for (unsigned char c : text)
@@ -134,21 +124,95 @@ bool FOLDER_CAN_BE_READ(const std::string &folder)
     return true;
 }
 
-// The entries of one folder read whose names match a listed name without
-// regard to case; the others are only counted.
-struct KEY_HITS {
-    int32_t first = -1;   // entry index of the first match
+// The listed names of one folder in one open-addressing table, found by
+// their upper-cased ASCII form (the table holds only names whose match does
+// not depend on any other letter's case rules) without a copy of any name: a read hashes
+// each entry's name once, where two tables of strings cost it a copy, two
+// look-ups and a row built for every match (about half the read itself
+// over 100,000 names under Wine).
+uint8_t UPPER(char c) { return (uint8_t)(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); }
+
+uint64_t KEY_HASH(const char *s, size_t n)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (size_t i = 0; i < n; i++) h = (h ^ UPPER(s[i])) * 1099511628211ull;
+    return h;
+}
+
+bool SAME_KEY(const char *a, size_t an, const std::string &b)
+{
+    if (an != b.size()) return false;
+    for (size_t i = 0; i < an; i++)
+        if (UPPER(a[i]) != UPPER(b[i])) return false;
+    return true;
+}
+
+// One distinct listed name; the names of one key are chained.
+struct LISTED_NAME {
+    const std::string *name;
+    int32_t exact = -1;         // entry index of that exact name
+    int32_t nextOfKey = -1;
+};
+// One key of the listed names: the entries of the read whose names match it
+// without regard to case; the others are only counted.
+struct LISTED_KEY {
+    int32_t firstName;          // its first LISTED_NAME
+    int32_t firstEntry = -1;    // entry index of the first match
     int count = 0;
+};
+// What the read keeps of a matching entry; its name lies in `names`.
+struct READ_ENTRY {
+    uint32_t attributes, nameAt, nameLength;
+    uint64_t size;
+    FILETIME created, written;
 };
 struct FOLDER_READ {
     bool whole = false;        // every entry read
     bool otherLetters = false; // an entry name beyond plain ASCII: its case rules are not ours
     bool exactOnly = false;    // read until every listed name was met exactly
     size_t entriesRead = 0;
-    std::vector<PATH_ROW> entries;
-    std::unordered_map<std::string, KEY_HITS> byKey;    // one per listed name's key
-    std::unordered_map<std::string, int32_t> byName;    // listed names: the entry of that exact name, or -1
+    std::vector<READ_ENTRY> entries;
+    std::string names;
+    std::vector<LISTED_NAME> listedNames;
+    std::vector<LISTED_KEY> keys;
+    std::vector<int32_t> table;       // key index, -1 where empty; a power of two long
+    std::vector<int32_t> nameOfListed; // for each listed file, its LISTED_NAME
 };
+
+// The table slot of the key of s, or the empty one where it would go.
+size_t KEY_SLOT(const FOLDER_READ &read, const char *s, size_t n)
+{
+    size_t mask = read.table.size() - 1, i = (size_t)KEY_HASH(s, n) & mask;
+    while (read.table[i] >= 0 &&
+           !SAME_KEY(s, n, *read.listedNames[(size_t)read.keys[(size_t)read.table[i]].firstName].name))
+        i = (i + 1) & mask;
+    return i;
+}
+
+void ADD_LISTED(FOLDER_READ &read, const std::string &name)
+{
+    size_t slot = KEY_SLOT(read, name.data(), name.size());
+    int32_t *link = nullptr;
+    if (read.table[slot] < 0) {
+        read.table[slot] = (int32_t)read.keys.size();
+        read.keys.push_back(LISTED_KEY{(int32_t)read.listedNames.size()});
+    } else {
+        int32_t at = read.keys[(size_t)read.table[slot]].firstName;
+        for (;;) {
+            LISTED_NAME &l = read.listedNames[(size_t)at];
+            if (*l.name == name) {
+                read.nameOfListed.push_back(at);
+                return;
+            }
+            if (l.nextOfKey < 0) break;
+            at = l.nextOfKey;
+        }
+        link = &read.listedNames[(size_t)at].nextOfKey;
+    }
+    if (link) *link = (int32_t)read.listedNames.size();
+    read.nameOfListed.push_back((int32_t)read.listedNames.size());
+    read.listedNames.push_back(LISTED_NAME{&name});
+}
 
 // Reads the folder for the listed names. A search of an exact name that is
 // there finds that entry (under Wine on a case-sensitive disk too, where it
@@ -158,14 +222,15 @@ struct FOLDER_READ {
 FOLDER_READ READ_FOLDER(const std::string &folder, const std::vector<const std::string *> &listed)
 {
     FOLDER_READ read;
-    read.byKey.reserve(listed.size());
-    read.byName.reserve(listed.size());
-    for (const std::string *name : listed) {
-        read.byKey.emplace(KEY_OF(*name), KEY_HITS());
-        read.byName.emplace(*name, -1);
-    }
-    size_t wanted = read.byName.size();
-    std::string key;   // one buffer for every entry's key
+    size_t tableSize = 16;
+    while (tableSize < listed.size() * 2) tableSize *= 2;
+    read.table.assign(tableSize, -1);
+    read.listedNames.reserve(listed.size());
+    read.keys.reserve(listed.size());
+    read.nameOfListed.reserve(listed.size());
+    for (const std::string *name : listed) ADD_LISTED(read, *name);
+    size_t wanted = read.listedNames.size();
+    read.entries.reserve(listed.size());
     size_t exactMet = 0, hits = 0;
     size_t allowance = listed.size() * g_rowLookupRule.entriesPerLookup;
     WIN32_FIND_DATAA d;
@@ -182,17 +247,29 @@ FOLDER_READ READ_FOLDER(const std::string &folder, const std::vector<const std::
     bool more = true;
     while (more && exactMet < wanted && read.entriesRead <= allowance + hits * g_rowLookupRule.entriesPerFound) {
         read.entriesRead++;
-        if (!PLAIN_ASCII(d.cFileName) || strchr(d.cFileName, '?')) read.otherLetters = true;
-        key.assign(d.cFileName);
-        for (char &c : key)
-            if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
-        auto hit = read.byKey.find(key);
-        if (hit != read.byKey.end()) {
+        const char *name = d.cFileName;
+        size_t length = 0;
+        bool plain = true;
+        for (; name[length]; length++)
+            if ((unsigned char)name[length] < 32 || (unsigned char)name[length] >= 127) plain = false;
+        // Listed names are plain ASCII: an entry beyond it matches none.
+        if (!plain || memchr(name, '?', length)) read.otherLetters = true;
+        int32_t k = plain ? read.table[KEY_SLOT(read, name, length)] : -1;
+        if (k >= 0) {
+            LISTED_KEY &key = read.keys[(size_t)k];
             int32_t at = (int32_t)read.entries.size();
-            read.entries.push_back(FOUND_ENTRY(d.cFileName, d));
-            if (hit->second.count++ == 0) hit->second.first = at, hits++;
-            auto exact = read.byName.find(read.entries.back().name);
-            if (exact != read.byName.end() && exact->second < 0) exact->second = at, exactMet++;
+            read.entries.push_back(READ_ENTRY{d.dwFileAttributes, (uint32_t)read.names.size(), (uint32_t)length,
+                                              SIZE_OF(d.nFileSizeHigh, d.nFileSizeLow), d.ftCreationTime,
+                                              d.ftLastWriteTime});
+            read.names.append(name, length);
+            if (key.count++ == 0) key.firstEntry = at, hits++;
+            for (int32_t n = key.firstName; n >= 0; n = read.listedNames[(size_t)n].nextOfKey) {
+                LISTED_NAME &l = read.listedNames[(size_t)n];
+                if (l.name->size() == length && memcmp(l.name->data(), name, length) == 0) {
+                    if (l.exact < 0) l.exact = at, exactMet++;
+                    break;
+                }
+            }
         }
         more = FindNextFileA(search, &d) != 0;
     }
@@ -204,30 +281,35 @@ FOLDER_READ READ_FOLDER(const std::string &folder, const std::vector<const std::
 
 enum OUTCOME { NOT_SETTLED, SETTLED_MISSING, SETTLED_FOUND };
 
-// A name met exactly is settled by any read, whole or given up; a match
-// without regard to case, and a name not met, only by a whole read.
-OUTCOME SETTLE_FROM_READ(const FOLDER_READ &read, const std::string &folder, const std::string &name, PATH_ROW &row)
+// For listed file k of the read (its name one a read can settle): a name
+// met exactly is settled by any read, whole or given up; a match without
+// regard to case, and a name not met, only by a whole read.
+OUTCOME SETTLE_FROM_READ(const FOLDER_READ &read, size_t k, PATH_ROW &row)
 {
-    if (!NAME_SETTLED_BY_READ(folder, name)) return NOT_SETTLED;
-    const PATH_ROW *e = nullptr;
-    auto exact = read.byName.find(name);
-    if (exact != read.byName.end() && exact->second >= 0) {
-        e = &read.entries[(size_t)exact->second];
+    const LISTED_NAME &l = read.listedNames[(size_t)read.nameOfListed[k]];
+    const READ_ENTRY *e = nullptr;
+    if (l.exact >= 0) {
+        e = &read.entries[(size_t)l.exact];
     } else {
         if (!read.whole) return NOT_SETTLED;
-        auto it = read.byKey.find(KEY_OF(name));
-        int count = it == read.byKey.end() ? 0 : it->second.count;
-        if (count == 0) return read.otherLetters || COULD_BE_SHORT_NAME(name) ? NOT_SETTLED : SETTLED_MISSING;
+        const LISTED_KEY &key = read.keys[(size_t)read.table[KEY_SLOT(read, l.name->data(), l.name->size())]];
+        if (key.count == 0)
+            return read.otherLetters || COULD_BE_SHORT_NAME(*l.name) ? NOT_SETTLED : SETTLED_MISSING;
         // Two entries: which one a search gives is the file system's choice;
         // an entry beyond plain ASCII may match too under its case rules.
         // Under Wine 8 the search gives the read's first entry of the pair,
         // so no test here can show this rule at work.
-        if (count > 1 || read.otherLetters) return NOT_SETTLED;
-        e = &read.entries[(size_t)it->second.first];
+        if (key.count > 1 || read.otherLetters) return NOT_SETTLED;
+        e = &read.entries[(size_t)key.firstEntry];
     }
     // A folder, or a link whose target a search may describe in its stead.
     if (e->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return NOT_SETTLED;
-    row = *e;
+    row.found = true;
+    row.name.assign(read.names, e->nameAt, e->nameLength);
+    row.attributes = e->attributes;
+    row.size = e->size;
+    row.created = e->created;
+    row.written = e->written;
     return SETTLED_FOUND;
 }
 
@@ -286,9 +368,11 @@ std::vector<PATH_ROW> ROWS_OF_PATHS(const std::vector<std::string> &folders, con
     // The listed files of each folder a read can settle, in list order.
     std::unordered_map<std::string, std::vector<size_t>> byFolder;
     std::vector<const std::string *> folderOrder;
+    auto placed = byFolder.end();
     for (size_t i = 0; i < n; i++) {
         if (!NAME_SETTLED_BY_READ(folders[i], names[i])) continue;
-        auto placed = byFolder.find(folders[i]);
+        // Files of one folder mostly follow each other: no hash for them.
+        if (placed == byFolder.end() || placed->first != folders[i]) placed = byFolder.find(folders[i]);
         if (placed == byFolder.end()) {
             if (!FOLDER_CAN_BE_READ(folders[i])) continue;
             placed = byFolder.emplace(folders[i], std::vector<size_t>()).first;
@@ -321,8 +405,9 @@ std::vector<PATH_ROW> ROWS_OF_PATHS(const std::vector<std::string> &folders, con
                 // Only a later load's speed depends on it.
             }
         }
-        for (size_t i : listed) {
-            if (SETTLE_FROM_READ(read, *folder, names[i], rows[i]) == NOT_SETTLED) continue;
+        for (size_t k = 0; k < listed.size(); k++) {
+            size_t i = listed[k];
+            if (SETTLE_FROM_READ(read, k, rows[i]) == NOT_SETTLED) continue;
             settled[i] = 1;
             g_rowLookupCounts.fromFolderRead++;
         }
