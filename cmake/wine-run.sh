@@ -18,18 +18,22 @@ export TZ="${TZ:-Europe/Berlin}"
 if [ -z "${DISPLAY:-}" ] && recorded_display_alive "$ZELVAN_BUILD"; then
     DISPLAY=$(cat "$ZELVAN_BUILD/display"); export DISPLAY
 fi
-# A test program asked for its list of tests (by ctest, before a run) has
-# been seen to end with exit code 1 and nothing printed, as Wine sometimes
-# ends a process before the program runs; the listing changes nothing, so it
-# is asked again, and only a listing that fails three times fails the run.
+# A test program (one of GoogleTest's, which prints its first lines as soon
+# as it runs) has been seen, now and then, to end at once with a failure and
+# nothing printed, listing its tests before a run or running one: Wine ended
+# it before it ran. Such a run is started again, twice at most, saying so;
+# any other result stands. Other programs keep their own process, handles
+# and exit code (exec), as the tests that kill or watch them expect.
 case " $* " in
-*" --gtest_list_tests "*)
+*" --gtest_"*)
+    log=$(mktemp "$ZELVAN_BUILD/.wine-run.XXXXXX" 2>/dev/null || mktemp) || exec wine "$@"
+    trap 'rm -f "$log"' EXIT
     for try in 1 2 3; do
-        out=$(wine "$@") && { printf '%s\n' "$out"; exit 0; }
-        rc=$?
-        [ -z "$out" ] || { printf '%s\n' "$out"; exit $rc; }
+        wine "$@" 2>&1 | tee "$log"
+        rc=${PIPESTATUS[0]}
+        { [ "$rc" != 0 ] && [ ! -s "$log" ] && [ $try -lt 3 ]; } || exit "$rc"
+        echo "wine-run: $(basename "$1") ended with exit code $rc before printing anything; started again" >&2
         sleep 1
-    done
-    exit $rc ;;
+    done ;;
 esac
 exec wine "$@"
