@@ -116,7 +116,7 @@ int HEADING_SLOT(string_view text)
     if (text.size() < head.size() + 2 || text.substr(0, head.size()) != head || text.back() != ']') return 0;
     uint64_t n = 0;
     if (!PLAIN_NUMBER(text.substr(head.size(), text.size() - head.size() - 1), n)) return 0;
-    return n >= 1 && n <= RESTORE_SLOTS ? (int)n : 0;
+    return n >= 1 && n <= SLOT_COUNT ? (int)n : 0;
 }
 
 // A part of the file: the lines from one line starting with "[" up to the

@@ -23,8 +23,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-enum { RESTORE_SLOTS = 50 };
+#include "collection.h"   // SLOT_COUNT
 
 struct RESTORE_ENTRY {
     std::string path;

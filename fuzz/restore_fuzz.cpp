@@ -33,9 +33,9 @@ std::string SUMMARY(const RESTORE_READ &r)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::string bytes((const char *)data, size);
-    int slot = size ? data[0] % RESTORE_SLOTS + 1 : 1;
-    std::string before[RESTORE_SLOTS + 1];
-    for (int n = 1; n <= RESTORE_SLOTS; n++) {
+    int slot = size ? data[0] % SLOT_COUNT + 1 : 1;
+    std::string before[SLOT_COUNT + 1];
+    for (int n = 1; n <= SLOT_COUNT; n++) {
         RESTORE_READ r;
         RESTORE_FIND(bytes, n, r);
         for (const RESTORE_ENTRY &e : r.point.entries) {
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CHECK(mine.found && mine.headingOk && mine.damage.empty(), "the saved restore point reads back whole");
     CHECK(mine.point.stamp == p.stamp && mine.point.taken == p.taken, "its heading reads back");
     CHECK(mine.point.entries.size() >= 1 && mine.point.entries[0].written == UINT64_MAX, "its entries read back");
-    for (int n = 1; n <= RESTORE_SLOTS; n++) {
+    for (int n = 1; n <= SLOT_COUNT; n++) {
         if (n == slot) continue;
         RESTORE_READ r;
         RESTORE_FIND(after, n, r);
