@@ -15,7 +15,7 @@ std::string LOWER_ASCII(std::string s)
     return s;
 }
 
-bool ALL_DIGITS(const std::string &s)
+bool IS_ALL_DIGITS(const std::string &s)
 {
     if (s.empty()) return false;
     for (char c : s)
@@ -210,7 +210,7 @@ std::string STAMP_TEXT(const STAMP_TIME &t)
     return buf;
 }
 
-bool REAL_STAMP_TIME(const STAMP_TIME &t)
+bool IS_REAL_STAMP_TIME(const STAMP_TIME &t)
 {
     STAMP_TIME back{};
     return PARSE_STAMP_TEXT(STAMP_TEXT(t), back) && STAMP_TEXT(back) == STAMP_TEXT(t);
@@ -336,7 +336,7 @@ bool SAME_NAME_ASCII(const std::string &a, const std::string &b)
 int SLOT_NUMBER(const std::string &raw)
 {
     std::string text = TRIM_BLANKS(raw);
-    if (!ALL_DIGITS(text) || text.size() > 2) return 0;
+    if (!IS_ALL_DIGITS(text) || text.size() > 2) return 0;
     int n = std::stoi(text);
     return n >= 1 && n <= SLOT_COUNT ? n : 0;
 }

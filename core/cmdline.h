@@ -56,7 +56,7 @@ int PARSE_STAMP_TEXT(const std::string &text, STAMP_TIME &t);
 std::string STAMP_TEXT(const STAMP_TIME &t);
 // Whether year, month, day, hour, minute and second make a real date and
 // time that PARSE_STAMP_TEXT would accept.
-bool REAL_STAMP_TIME(const STAMP_TIME &t);
+bool IS_REAL_STAMP_TIME(const STAMP_TIME &t);
 
 // The text of /? (lines joined by "\n").
 std::string USAGE_TEXT();

@@ -46,12 +46,12 @@ int64_t DAYS_FROM_CIVIL(int64_t y, unsigned m, unsigned d)
     return era * 146097 + (int64_t)doe - 719468;
 }
 
-bool LEAP(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IS_LEAP_YEAR(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 unsigned MONTH_DAYS(int64_t y, unsigned m)
 {
     static const unsigned DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && LEAP(y) ? 29 : DAYS[m - 1];
+    return m == 2 && IS_LEAP_YEAR(y) ? 29 : DAYS[m - 1];
 }
 
 void PUT_DIGITS(string &out, uint64_t v, int width)
@@ -140,7 +140,7 @@ std::vector<PART> PARTS(const std::vector<LINE> &lines)
     return parts;
 }
 
-bool USABLE_PATH(string_view path)
+bool IS_USABLE_PATH(string_view path)
 {
     if (path.empty()) return false;
     for (unsigned char c : path)
@@ -192,7 +192,7 @@ bool READ_ENTRY(const LINE &l, string_view value, RESTORE_ENTRY &e, string &why)
     e.hasAfter = bar4 != string_view::npos && PARSE_TICKS(path.substr(0, bar3), e.createdAfter) &&
                  PARSE_TICKS(path.substr(bar3 + 1, bar4 - bar3 - 1), e.writtenAfter);
     if (e.hasAfter) path = path.substr(bar4 + 1);
-    if (!USABLE_PATH(path)) {
+    if (!IS_USABLE_PATH(path)) {
         why = path.empty() ? "it names no file" : "its path holds control characters";
         return false;
     }
@@ -305,7 +305,7 @@ std::string RESTORE_SECTION_TEXT(const RESTORE_POINT &p)
     for (const RESTORE_ENTRY &e : p.entries) {
         // A name with control characters (a line end, NUL) cannot be a
         // file's, and could break the line apart: it is left out.
-        if (!USABLE_PATH(e.path)) continue;
+        if (!IS_USABLE_PATH(e.path)) continue;
         body += KEY_NAME(++n);
         body += '=';
         body += TICKS_TEXT(e.created);

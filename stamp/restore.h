@@ -102,8 +102,8 @@ int32_t RESTORE_COLLECTION_TIMES(const std::string &restorePath, int32_t index,
                                  bool force = false);
 
 // Whether the file system holding path keeps times in 2-second steps (FAT).
-bool TWO_SECOND_TIMES(const std::string &path);
+bool IS_TWO_SECOND_VOLUME(const std::string &path);
 // The same, asked once per folder of a loop over files: the answers so far
 // are kept by folder.
 typedef std::map<std::string, bool> FAT_FOLDERS;
-bool TWO_SECOND_TIMES_IN(FAT_FOLDERS &fatFolders, const std::string &path);
+bool IS_TWO_SECOND_FOLDER(FAT_FOLDERS &fatFolders, const std::string &path);

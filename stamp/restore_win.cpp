@@ -26,7 +26,7 @@ TIMES_SINCE SINCE(const RESTORE_POINT &p, const RESTORE_ENTRY &e, const FILETIME
                 (t.created == TIME_CHANGED && MATCHES_STAMP(c, p.stamp, true));
     // The volume is asked only for a time within 2 seconds of the stamp: the
     // look-up costs more than the restore of a file under Wine.
-    return close && TWO_SECOND_TIMES_IN(fatFolders, e.path) ? FILE_SINCE_STAMP(p, e, c, w, true) : t;
+    return close && IS_TWO_SECOND_FOLDER(fatFolders, e.path) ? FILE_SINCE_STAMP(p, e, c, w, true) : t;
 }
 
 // Each of the two times on its own: a time the stamp left goes back, a time
@@ -153,7 +153,7 @@ std::string DAMAGE_TEXT(const RESTORE_DAMAGE &d)
 
 } // namespace
 
-bool TWO_SECOND_TIMES(const std::string &path)
+bool IS_TWO_SECOND_VOLUME(const std::string &path)
 {
     char root[TEXT_BYTES] = "", system[MAX_PATH] = "";
     if (!GetVolumePathNameA(path.c_str(), root, sizeof root)) return false;
@@ -163,12 +163,12 @@ bool TWO_SECOND_TIMES(const std::string &path)
     return strncmp(system, "FAT", 3) == 0;
 }
 
-bool TWO_SECOND_TIMES_IN(FAT_FOLDERS &fatFolders, const std::string &path)
+bool IS_TWO_SECOND_FOLDER(FAT_FOLDERS &fatFolders, const std::string &path)
 {
     std::string folder, name;
     SPLIT_AT_LAST_BACKSLASH(path, folder, name);
     auto known = fatFolders.find(folder);
-    return known != fatFolders.end() ? known->second : (fatFolders[folder] = TWO_SECOND_TIMES(path));
+    return known != fatFolders.end() ? known->second : (fatFolders[folder] = IS_TWO_SECOND_VOLUME(path));
 }
 
 namespace {

@@ -91,7 +91,7 @@ bool TIME_CARRIES_STAMP(const std::string &path, const FILETIME &ft, uint64_t st
 {
     uint64_t t = FILETIME_TICKS(ft);
     if (MATCHES_STAMP(t, stamp, false)) return true;
-    return MATCHES_STAMP(t, stamp, true) && TWO_SECOND_TIMES(path);
+    return MATCHES_STAMP(t, stamp, true) && IS_TWO_SECOND_VOLUME(path);
 }
 
 // The stamp of a run: the collection's (or the one given), or, for a section
@@ -235,7 +235,7 @@ bool RUN_STAMP_FILETIME(const CLI_REQUEST &request, const CLI_COLLECTION &c, FIL
     if (request.hasLike) return REFERENCE_TIME(request.like, stamp, exitCode);
     SYSTEMTIME local = STAMP_SYSTEMTIME(c.time);
     local.wMilliseconds = 0;
-    if (REAL_STAMP_TIME(c.time) && LOCAL_STAMP_TO_FILETIME(local, stamp)) return true;
+    if (IS_REAL_STAMP_TIME(c.time) && LOCAL_STAMP_TO_FILETIME(local, stamp)) return true;
     if (request.hasAt) {
         exitCode = BAD_COMMAND("the time " + STAMP_TEXT(c.time) + " given with /at has no file time here");
     } else {

@@ -162,7 +162,7 @@ void SELECT_CHANGED_SINCE_STAMP()
         WIN32_FILE_ATTRIBUTE_DATA data;
         bool differs = true;   // a file no longer there differs from any stamp
         if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
-            bool fat = TWO_SECOND_TIMES_IN(fatFolders, path);
+            bool fat = IS_TWO_SECOND_FOLDER(fatFolders, path);
             differs = !MATCHES_STAMP(FILETIME_TICKS(data.ftLastWriteTime), FILETIME_TICKS(stamp), fat) ||
                       (creationToo && !MATCHES_STAMP(FILETIME_TICKS(data.ftCreationTime), FILETIME_TICKS(stamp), fat));
         }

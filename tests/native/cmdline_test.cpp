@@ -261,7 +261,7 @@ TEST(CommandLine, RealStampTimes)
         { { 10000, 1, 0, 1, 0, 0, 0, 0 },    false },
         { { 2004, 3, 0, 17, 5, 20, 60, 0 },  false },
     };
-    for (const Case &c : CASES) EXPECT_EQ(REAL_STAMP_TIME(c.t), c.real) << STAMP_TEXT(c.t);
+    for (const Case &c : CASES) EXPECT_EQ(IS_REAL_STAMP_TIME(c.t), c.real) << STAMP_TEXT(c.t);
 }
 
 const char *SETTINGS =
