@@ -99,12 +99,15 @@ void INI_WRITE(INI_FILE &ini, const char *section, const char *key, const char *
 // Removes the first matching key; returns nonzero when a key was removed.
 int INI_DELETE(INI_FILE &ini, const char *section, const char *key);
 
+// What a call that reads a file found: the file read, no such file, or a
+// file that is there but cannot be read.
+enum READ_RESULT { READ_OK, READ_MISSING, READ_UNREADABLE };
+
 // The whole-file calls under INI_LOAD and INI_SAVE, for every file the
 // program keeps beside its settings (the restore file too).
-// Reads the file at path whole: 1 when read, -1 when there is no such file,
-// 0 when it is there but cannot be read (bytes then empty). With a stamp,
+// Reads the file at path whole (bytes empty unless READ_OK). With a stamp,
 // it receives the file's stamp when the file stayed the same while read.
-int LOAD_WHOLE_FILE(const char *path, std::string &bytes, INI_STAMP *stamp);
+READ_RESULT LOAD_WHOLE_FILE(const char *path, std::string &bytes, INI_STAMP *stamp);
 // Writes text to a temporary file of this process beside the file the path
 // leads to (through any link), flushes it and puts it in place in one step,
 // keeping the file's links, attributes and permissions; a read-only file is
@@ -116,9 +119,8 @@ int SAVE_WHOLE_FILE(const char *path, const std::string &text);
 // and returns 0. ini.stamp is the file's stamp when it stayed the same while
 // it was read.
 int INI_LOAD(INI_FILE &ini, const char *path);
-// The stamp of the file at path: 1 when it exists, 0 when it does not, -1
-// when it cannot be looked at.
-int INI_STAMP_OF(const char *path, INI_STAMP &stamp);
+// The stamp of the file at path (READ_UNREADABLE: it cannot be looked at).
+READ_RESULT INI_STAMP_OF(const char *path, INI_STAMP &stamp);
 // Writes the model's text through SAVE_WHOLE_FILE.
 int INI_SAVE(const INI_FILE &ini, const char *path);
 // The temporary file this process writes beside path when saving.
@@ -142,9 +144,8 @@ INI_LOCK INI_LOCK_PART(const char *path, const char *part, uint32_t waitMs, cons
 
 // The settings file parsed once and kept between loads; it is read again
 // only when its stamp changed on disk (another copy of the program, a hand
-// edit). Returns 1 when the file was read, 0 when there is none, -1 when it
-// is there but cannot be read (the model is then empty).
-int INI_CURRENT(const char *path, const INI_FILE *&ini);
+// edit). The model is empty unless READ_OK.
+READ_RESULT INI_CURRENT(const char *path, const INI_FILE *&ini);
 // The kept model, for a save made under INI_LOCK_FILE after INI_CURRENT:
 // changed in place, then INI_SAVED tells whether it reached the disk (a
 // failed save drops the kept model, so the next use reads the file again).

@@ -8,9 +8,9 @@
 int INI_LOAD(INI_FILE &ini, const char *path)
 {
     std::string bytes;
-    int read = LOAD_WHOLE_FILE(path, bytes, &ini.stamp);
+    READ_RESULT read = LOAD_WHOLE_FILE(path, bytes, &ini.stamp);
     INI_PARSE(ini, std::move(bytes));
-    return read > 0 ? 1 : 0;
+    return read == READ_OK ? 1 : 0;
 }
 
 int INI_SAVE(const INI_FILE &ini, const char *path)

@@ -11,27 +11,28 @@ namespace {
 INI_FILE g_kept;
 std::string g_keptPath;
 bool g_keptValid = false;
-int g_keptResult = 0;
+READ_RESULT g_keptResult = READ_MISSING;
 
 } // namespace
 
-int INI_CURRENT(const char *path, const INI_FILE *&ini)
+READ_RESULT INI_CURRENT(const char *path, const INI_FILE *&ini)
 {
     std::string p = path ? path : "";
     INI_STAMP now;
-    int there = INI_STAMP_OF(path, now);
+    READ_RESULT there = INI_STAMP_OF(path, now);
     bool same = g_keptValid && p == g_keptPath &&
-                (there == 0 ? g_keptResult == 0 : there == 1 && g_keptResult == 1 && SAME_STAMP(now, g_kept.stamp));
+                (there == READ_MISSING ? g_keptResult == READ_MISSING
+                                       : there == READ_OK && g_keptResult == READ_OK && SAME_STAMP(now, g_kept.stamp));
     if (!same) {
         g_keptValid = false;
         INI_FILE fresh;
         int read = INI_LOAD(fresh, path);
         g_kept = std::move(fresh);
         g_keptPath = p;
-        g_keptResult = read ? 1 : there == 0 ? 0 : -1;
+        g_keptResult = read ? READ_OK : there == READ_MISSING ? READ_MISSING : READ_UNREADABLE;
         // A file that changed while it was read has no stamp and is read again next time.
-        g_keptValid = g_keptResult == 0 || (g_keptResult == 1 && g_kept.stamp.exists);
-        if (g_keptResult == -1) g_kept = INI_FILE();
+        g_keptValid = g_keptResult == READ_MISSING || (g_keptResult == READ_OK && g_kept.stamp.exists);
+        if (g_keptResult == READ_UNREADABLE) g_kept = INI_FILE();
     }
     ini = &g_kept;
     return g_keptResult;
@@ -42,10 +43,10 @@ INI_FILE &INI_KEPT() { return g_kept; }
 void INI_SAVED(const char *path, bool saved)
 {
     INI_STAMP now;
-    g_keptValid = saved && INI_STAMP_OF(path, now) == 1;
+    g_keptValid = saved && INI_STAMP_OF(path, now) == READ_OK;
     if (g_keptValid) {
         g_kept.stamp = now;
-        g_keptResult = 1;
+        g_keptResult = READ_OK;
         g_keptPath = path ? path : "";
     } else {
         INI_FORGET();
@@ -57,5 +58,5 @@ void INI_FORGET()
     g_keptValid = false;
     g_kept = INI_FILE();
     g_keptPath.clear();
-    g_keptResult = 0;
+    g_keptResult = READ_MISSING;
 }

@@ -95,21 +95,21 @@ void SWEEP_LEFTOVERS(const std::string &target)
 
 } // namespace
 
-int INI_STAMP_OF(const char *path, INI_STAMP &stamp)
+READ_RESULT INI_STAMP_OF(const char *path, INI_STAMP &stamp)
 {
     stamp = INI_STAMP();
     struct stat st;
-    if (!path || stat(path, &st) != 0) return path && errno == ENOENT ? 0 : -1;
+    if (!path || stat(path, &st) != 0) return path && errno == ENOENT ? READ_MISSING : READ_UNREADABLE;
     STAMP_FROM(st, stamp);
-    return 1;
+    return READ_OK;
 }
 
-int LOAD_WHOLE_FILE(const char *path, std::string &bytes, INI_STAMP *stamp)
+READ_RESULT LOAD_WHOLE_FILE(const char *path, std::string &bytes, INI_STAMP *stamp)
 {
     bytes.clear();
     if (stamp) *stamp = INI_STAMP();
     int fd = path ? open(path, O_RDONLY | O_CLOEXEC) : -1;
-    if (fd < 0) return path && errno == ENOENT ? -1 : 0;
+    if (fd < 0) return path && errno == ENOENT ? READ_MISSING : READ_UNREADABLE;
     struct stat before, after;
     bool known = fstat(fd, &before) == 0;
     if (known) bytes.reserve((size_t)before.st_size);
@@ -120,7 +120,7 @@ int LOAD_WHOLE_FILE(const char *path, std::string &bytes, INI_STAMP *stamp)
         if (n < 0) {
             close(fd);
             bytes.clear();
-            return 0;
+            return READ_UNREADABLE;
         }
         if (n == 0) break;
         bytes.append(buf, (size_t)n);
@@ -129,7 +129,7 @@ int LOAD_WHOLE_FILE(const char *path, std::string &bytes, INI_STAMP *stamp)
         after.st_mtim.tv_nsec == before.st_mtim.tv_nsec && after.st_size == before.st_size)
         STAMP_FROM(after, *stamp);
     close(fd);
-    return 1;
+    return READ_OK;
 }
 
 int SAVE_WHOLE_FILE(const char *path, const std::string &text)

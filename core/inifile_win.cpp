@@ -213,32 +213,32 @@ WPATH LOCK_NAME(const WPATH &target)
 
 } // namespace
 
-int INI_STAMP_OF(const char *path, INI_STAMP &stamp)
+READ_RESULT INI_STAMP_OF(const char *path, INI_STAMP &stamp)
 {
     stamp = INI_STAMP();
     HANDLE h = path ? CreateFileW(WIDE_PATH(path).c_str(), FILE_READ_ATTRIBUTES,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr)
                     : INVALID_HANDLE_VALUE;
-    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : -1;
+    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND ? READ_MISSING : READ_UNREADABLE;
     BY_HANDLE_FILE_INFORMATION fi;
     int ok = GetFileInformationByHandle(h, &fi);
     CloseHandle(h);
-    if (!ok) return -1;
+    if (!ok) return READ_UNREADABLE;
     STAMP_FROM(fi, stamp);
-    return 1;
+    return READ_OK;
 }
 
-int LOAD_WHOLE_FILE(const char *path, std::string &bytes, INI_STAMP *stamp)
+READ_RESULT LOAD_WHOLE_FILE(const char *path, std::string &bytes, INI_STAMP *stamp)
 {
     bytes.clear();
     if (stamp) *stamp = INI_STAMP();
-    if (!path) return 0;
+    if (!path) return READ_UNREADABLE;
     HANDLE h = CreateFileW(WIDE_PATH(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         DWORD e = GetLastError();
-        return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? -1 : 0;
+        return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? READ_MISSING : READ_UNREADABLE;
     }
     BY_HANDLE_FILE_INFORMATION before;
     BOOL known = GetFileInformationByHandle(h, &before);
@@ -253,7 +253,7 @@ int LOAD_WHOLE_FILE(const char *path, std::string &bytes, INI_STAMP *stamp)
         STAMP_FROM(after, *stamp);
     CloseHandle(h);
     if (!ok) bytes.clear();
-    return ok ? 1 : 0;
+    return ok ? READ_OK : READ_UNREADABLE;
 }
 
 int SAVE_WHOLE_FILE(const char *path, const std::string &text)

@@ -468,7 +468,7 @@ bool SETTABLE_FILE_TIME(uint64_t ticks) { return ticks != 0 && ticks < (1ull << 
 
 int RESTORE_FILE_LOAD(const std::string &path, std::string &bytes)
 {
-    return LOAD_WHOLE_FILE(path.c_str(), bytes, nullptr) != 0 ? 1 : 0;
+    return LOAD_WHOLE_FILE(path.c_str(), bytes, nullptr) != READ_UNREADABLE ? 1 : 0;
 }
 
 int RESTORE_FILE_SAVE(const std::string &path, const std::string &bytes)

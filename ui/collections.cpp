@@ -149,7 +149,7 @@ int32_t LOAD_COLLECTION(int32_t index)
     const INI_FILE *ini;
     // Only a file that was read says what a slot's name is now: one that
     // is gone or cannot be read for the moment leaves the entry as it is.
-    if (INI_CURRENT(g_settingsPath, ini) == 1) REFRESH_ENTRY(*ini, index < 0 ? 0 : index);
+    if (INI_CURRENT(g_settingsPath, ini) == READ_OK) REFRESH_ENTRY(*ini, index < 0 ? 0 : index);
     SetWindowTextA(ITEM(IDC_NAME), SELECTED_ENTRY_TEXT().c_str());
 
     SLOT_RECORD rec;
@@ -206,7 +206,7 @@ int32_t SAVE_COLLECTION(int32_t index)
     bool saved = false;
     INI_LOCK lock = INI_LOCK_FILE(g_settingsPath);
     const INI_FILE *current;
-    if (lock && INI_CURRENT(g_settingsPath, current) >= 0) {
+    if (lock && INI_CURRENT(g_settingsPath, current) != READ_UNREADABLE) {
         WRITE_SLOT(INI_KEPT(), index, name, date, time, checkState, paths);
         saved = INI_SAVE(INI_KEPT(), g_settingsPath) != 0;
         INI_SAVED(g_settingsPath, saved);

@@ -831,12 +831,12 @@ TEST_F(IniFileTest, TheKeptFileIsReadAgainWhenItChangesOnDisk)
     std::string path = PATH("zelvan.ini");
     const INI_FILE *ini = nullptr;
     INI_FORGET();
-    EXPECT_EQ(INI_CURRENT(path.c_str(), ini), 0);
+    EXPECT_EQ(INI_CURRENT(path.c_str(), ini), READ_MISSING);
     PUT(path, "[S]\r\nA=1\r\n");
-    EXPECT_EQ(INI_CURRENT(path.c_str(), ini), 1);
+    EXPECT_EQ(INI_CURRENT(path.c_str(), ini), READ_OK);
     EXPECT_EQ(READ(*ini, "S", "A"), "1");
     const INI_FILE *again = nullptr;
-    EXPECT_EQ(INI_CURRENT(path.c_str(), again), 1);
+    EXPECT_EQ(INI_CURRENT(path.c_str(), again), READ_OK);
     EXPECT_EQ(again, ini);
     EXPECT_EQ(READ(*again, "S", "A"), "1");
 
@@ -847,12 +847,12 @@ TEST_F(IniFileTest, TheKeptFileIsReadAgainWhenItChangesOnDisk)
     struct timespec times[2] = {st.st_atim, st.st_mtim};
     ASSERT_EQ(utimensat(AT_FDCWD, PATH("new.ini").c_str(), times, 0), 0);
     ASSERT_EQ(rename(PATH("new.ini").c_str(), path.c_str()), 0);
-    EXPECT_EQ(INI_CURRENT(path.c_str(), ini), 1);
+    EXPECT_EQ(INI_CURRENT(path.c_str(), ini), READ_OK);
     EXPECT_EQ(READ(*ini, "S", "A"), "2");
 
     // A hand edit in place.
     PUT(path, "[S]\r\nA=three\r\n");
-    EXPECT_EQ(INI_CURRENT(path.c_str(), ini), 1);
+    EXPECT_EQ(INI_CURRENT(path.c_str(), ini), READ_OK);
     EXPECT_EQ(READ(*ini, "S", "A"), "three");
 
     // One that keeps the size: only the last-write time tells. The clock may
@@ -862,18 +862,18 @@ TEST_F(IniFileTest, TheKeptFileIsReadAgainWhenItChangesOnDisk)
     struct timespec later[2] = {st.st_atim, st.st_mtim};
     later[1].tv_sec += 1;
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
-    EXPECT_EQ(INI_CURRENT(path.c_str(), ini), 1);
+    EXPECT_EQ(INI_CURRENT(path.c_str(), ini), READ_OK);
     EXPECT_EQ(READ(*ini, "S", "A"), "seven");
 
     // A save through the kept model keeps it, with the new stamp.
     INI_WRITE(INI_KEPT(), "S", "B", "4");
     ASSERT_EQ(INI_SAVE(INI_KEPT(), path.c_str()), 1);
     INI_SAVED(path.c_str(), true);
-    EXPECT_EQ(INI_CURRENT(path.c_str(), ini), 1);
+    EXPECT_EQ(INI_CURRENT(path.c_str(), ini), READ_OK);
     EXPECT_EQ(READ(*ini, "S", "B"), "4");
 
     unlink(path.c_str());
-    EXPECT_EQ(INI_CURRENT(path.c_str(), ini), 0);
+    EXPECT_EQ(INI_CURRENT(path.c_str(), ini), READ_MISSING);
     EXPECT_EQ(READ(*ini, "S", "A"), "DEF");
     INI_FORGET();
 }

@@ -684,7 +684,7 @@ int SAVE_FOR_PARENT()
             continue;
         }
         std::string now;
-        if (LOAD_WHOLE_FILE(file, now, nullptr) != 1 || (now != mine && now != other)) mixed++;
+        if (LOAD_WHOLE_FILE(file, now, nullptr) != READ_OK || (now != mine && now != other)) mixed++;
     }
     ExitProcess(failed + 1000 * mixed);
 }
