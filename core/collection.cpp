@@ -16,9 +16,9 @@ std::string TRIM_BLANKS(const std::string &s)
     return s.substr(first, last - first + 1);
 }
 
-std::string SECTION_NAME(int32_t index)
+std::string SECTION_NAME(int32_t entry)
 {
-    int64_t slot = (int64_t)(index < 0 ? 0 : index) + 1;
+    int64_t slot = (int64_t)(entry < 0 ? 0 : entry) + 1;
     return "Collection " + PLAIN_FORM(slot);
 }
 
@@ -39,9 +39,9 @@ static std::string FILE_KEY(int64_t k)
     return "F" + PLAIN_FORM(k);
 }
 
-std::string SLOT_LABEL(const INI_FILE &ini, int n)
+std::string SLOT_LABEL(const INI_FILE &ini, int slot)
 {
-    std::string section = "Collection" + BLANK_LED_FORM(n, 15);
+    std::string section = "Collection" + BLANK_LED_FORM(slot, 15);
     std::string name = READ_VALUE(ini, section, "zvName", "");
     // The emptiness test is made before trimming: a name of blanks only is listed empty.
     if (!name.empty())
@@ -49,9 +49,9 @@ std::string SLOT_LABEL(const INI_FILE &ini, int n)
     return section;
 }
 
-std::string SLOT_LABEL_UTF8(const INI_FILE &ini, int n)
+std::string SLOT_LABEL_UTF8(const INI_FILE &ini, int slot)
 {
-    std::string section = "Collection" + BLANK_LED_FORM(n, 15);
+    std::string section = "Collection" + BLANK_LED_FORM(slot, 15);
     std::string name = INI_VALUE_UTF8(ini, section.c_str(), "zvName");
     // Cut where a read cuts it, so that it names what the list shows.
     name.resize(CUT_LENGTH(name, TEXT_LIMIT - 1, true));
@@ -87,9 +87,9 @@ static std::string_view BLANK_FIELD(std::string_view text, int n)
     return text.substr(start, end - start);
 }
 
-void READ_SLOT(const INI_FILE &ini, int32_t index, SLOT_RECORD &rec)
+void READ_SLOT(const INI_FILE &ini, int32_t entry, SLOT_RECORD &rec)
 {
-    std::string section = SECTION_NAME(index);
+    std::string section = SECTION_NAME(entry);
     rec.hasDate = false;
     rec.time = STAMP_TIME{};
     rec.setCreated = -1;
@@ -146,10 +146,10 @@ void READ_SLOT(const INI_FILE &ini, int32_t index, SLOT_RECORD &rec)
     }
 }
 
-void WRITE_SLOT(INI_FILE &ini, int32_t index, const std::string &name, const STAMP_TIME &date,
+void WRITE_SLOT(INI_FILE &ini, int32_t entry, const std::string &name, const STAMP_TIME &date,
                 const STAMP_TIME &time, int checkState, const std::vector<std::string> &paths)
 {
-    std::string section = SECTION_NAME(index);
+    std::string section = SECTION_NAME(entry);
     const char *sec = section.c_str();
     INI_WRITE(ini, sec, "zvName", name.c_str());
     INI_WRITE(ini, sec, "zvDate", DATE_TEXT(date).c_str());

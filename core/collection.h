@@ -16,14 +16,15 @@ struct STAMP_TIME {
     uint16_t year, month, dayOfWeek, day, hour, minute, second, milliseconds;
 };
 
-// "Collection " + index + 1; a negative index counts as 0.
-std::string SECTION_NAME(int32_t index);
+// The section of list entry `entry` (0..49): "Collection " + entry + 1; a
+// negative entry counts as 0.
+std::string SECTION_NAME(int32_t entry);
 // The label of slot n (1..50) in the collection list: its trimmed zvName, or
 // its section name when zvName is missing or empty.
-std::string SLOT_LABEL(const INI_FILE &ini, int n);
+std::string SLOT_LABEL(const INI_FILE &ini, int slot);
 // The same label in UTF-8, as the file holds it: on a system whose code page
 // cannot hold every character of it, the label without lost characters.
-std::string SLOT_LABEL_UTF8(const INI_FILE &ini, int n);
+std::string SLOT_LABEL_UTF8(const INI_FILE &ini, int slot);
 // "2004 3 17" and "14 30 0 0".
 std::string DATE_TEXT(const STAMP_TIME &t);
 std::string TIME_TEXT(const STAMP_TIME &t);
@@ -41,11 +42,11 @@ struct SLOT_RECORD {
     // ("F3=release/file02.txt"): no drive letter and no \\server\share.
     std::vector<std::string> unusable;
 };
-void READ_SLOT(const INI_FILE &ini, int32_t index, SLOT_RECORD &rec);
+void READ_SLOT(const INI_FILE &ini, int32_t entry, SLOT_RECORD &rec);
 
 // Writes name, date, time, option and the file paths (F1..Fn, old keys up to
 // the first gap removed first) into the slot's section, in memory.
-void WRITE_SLOT(INI_FILE &ini, int32_t index, const std::string &name, const STAMP_TIME &date,
+void WRITE_SLOT(INI_FILE &ini, int32_t entry, const std::string &name, const STAMP_TIME &date,
                 const STAMP_TIME &time, int checkState, const std::vector<std::string> &paths);
 
 // Whether a stored path is one the program can use: a Windows path from a

@@ -15,8 +15,8 @@
 #include "restorefile.h"
 #include "stamp.h"
 
-// Takes the restore point of collection `index` (0-based list entry) for a
-// stamp of `paths` with `stamp` (UTC): the creation and last-write times each
+// Takes the restore point of the collection at list entry `entry` (0-based)
+// for a stamp of `paths` with `stamp` (UTC): the creation and last-write times each
 // file has now, written into the restore file in one step. A file that is not
 // there is left out (the stamp skips it too). Stamps that follow one another
 // keep the times from before the first of them: where the collection has a
@@ -31,7 +31,7 @@
 struct FILE_TIMES_NOW {
     FILETIME created, written;
 };
-int32_t WRITE_RESTORE_POINT(const std::string &restorePath, int32_t index, const std::vector<std::string> &paths,
+int32_t WRITE_RESTORE_POINT(const std::string &restorePath, int32_t entry, const std::vector<std::string> &paths,
                             const FILETIME &stamp, int32_t setCreated, RESTORE_POINT *taken = nullptr,
                             const std::vector<FILE_TIMES_NOW> *timesNow = nullptr);
 
@@ -51,13 +51,13 @@ int32_t RECORD_TIMES_AFTER_STAMP(const std::string &restorePath, RESTORE_POINT &
 // once, and then about every 50 ms while the wait goes on. Null when it was
 // not had in time.
 typedef void *COLLECTION_LOCK;
-COLLECTION_LOCK LOCK_COLLECTION(const std::string &restorePath, int32_t index, uint32_t waitMs,
+COLLECTION_LOCK LOCK_COLLECTION(const std::string &restorePath, int32_t entry, uint32_t waitMs,
                                 const std::function<void()> &waiting);
 void UNLOCK_COLLECTION(COLLECTION_LOCK lock);
 
-// Reads collection `index`'s restore point; 0 when the restore file is there
-// but cannot be read (out then says nothing was found).
-int32_t READ_RESTORE_POINT(const std::string &restorePath, int32_t index, RESTORE_READ &out);
+// Reads the restore point of list entry `entry`; 0 when the restore file is
+// there but cannot be read (out then says nothing was found).
+int32_t READ_RESTORE_POINT(const std::string &restorePath, int32_t entry, RESTORE_READ &out);
 
 // What became of one entry of the restore point.
 enum RESTORE_OUTCOME {
@@ -90,14 +90,14 @@ enum {
     RESTORE_UNREADABLE = 3,    // the restore file cannot be read
 };
 
-// Restores collection `index` (0-based) from the restore file: for each entry
-// in order, the same exclusive open and SetFileTime as stamping, the creation
+// Restores the collection at list entry `entry` (0-based) from the restore
+// file: for each entry in order, the same exclusive open and SetFileTime as stamping, the creation
 // time only where the stamp set it. `report` (may be empty) hears of every
 // entry and every damaged line, at once; nothing is shown. Restoring twice
 // changes nothing the second time. With `force` a read-only file is
 // restored as a forced stamp stamps it: its mark off for the open, put back
 // at once.
-int32_t RESTORE_COLLECTION_TIMES(const std::string &restorePath, int32_t index,
+int32_t RESTORE_COLLECTION_TIMES(const std::string &restorePath, int32_t entry,
                                  const std::function<void(const RESTORE_EVENT &)> &report, RESTORE_TOTALS &totals,
                                  bool force = false);
 

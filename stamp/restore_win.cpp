@@ -90,11 +90,11 @@ RESTORE_OUTCOME RESTORE_ONE(const RESTORE_ENTRY &e, const RESTORE_POINT &p, FAT_
 
 // The restore point a stamp of `paths` takes, given the collection's earlier
 // one (null when it has none, or it cannot be read whole).
-RESTORE_POINT NEW_POINT(int32_t index, const std::vector<std::string> &paths, const FILETIME &stamp,
+RESTORE_POINT NEW_POINT(int32_t entry, const std::vector<std::string> &paths, const FILETIME &stamp,
                         int32_t setCreated, const RESTORE_POINT *earlier, const std::vector<FILE_TIMES_NOW> *timesNow)
 {
     RESTORE_POINT p{};
-    p.slot = (index < 0 ? 0 : index) + 1;
+    p.slot = (entry < 0 ? 0 : entry) + 1;
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
     p.taken = FILETIME_TICKS(now);
@@ -192,7 +192,7 @@ int32_t CHANGE_RESTORE_FILE(const std::string &restorePath,
 
 } // namespace
 
-int32_t WRITE_RESTORE_POINT(const std::string &restorePath, int32_t index, const std::vector<std::string> &paths,
+int32_t WRITE_RESTORE_POINT(const std::string &restorePath, int32_t entry, const std::vector<std::string> &paths,
                             const FILETIME &stamp, int32_t setCreated, RESTORE_POINT *taken,
                             const std::vector<FILE_TIMES_NOW> *timesNow)
 {
@@ -201,9 +201,9 @@ int32_t WRITE_RESTORE_POINT(const std::string &restorePath, int32_t index, const
         // An earlier restore point counts only when it reads whole: a
         // damaged one cannot say which times its stamp left.
         RESTORE_READ earlier;
-        RESTORE_FIND(old, (index < 0 ? 0 : index) + 1, earlier);
+        RESTORE_FIND(old, (entry < 0 ? 0 : entry) + 1, earlier);
         bool whole = earlier.found && earlier.headingOk && earlier.damage.empty();
-        p = NEW_POINT(index, paths, stamp, setCreated, whole ? &earlier.point : nullptr, timesNow);
+        p = NEW_POINT(entry, paths, stamp, setCreated, whole ? &earlier.point : nullptr, timesNow);
         text = RESTORE_FILE_WITH(old, p);
         return true;
     });
@@ -233,31 +233,31 @@ int32_t RECORD_TIMES_AFTER_STAMP(const std::string &restorePath, RESTORE_POINT &
     });
 }
 
-COLLECTION_LOCK LOCK_COLLECTION(const std::string &restorePath, int32_t index, uint32_t waitMs,
+COLLECTION_LOCK LOCK_COLLECTION(const std::string &restorePath, int32_t entry, uint32_t waitMs,
                                 const std::function<void()> &waiting)
 {
-    std::string part = "collection-" + std::to_string((index < 0 ? 0 : index) + 1);
+    std::string part = "collection-" + std::to_string((entry < 0 ? 0 : entry) + 1);
     return INI_LOCK_PART(restorePath.c_str(), part.c_str(), waitMs, waiting);
 }
 
 void UNLOCK_COLLECTION(COLLECTION_LOCK lock) { INI_UNLOCK_FILE(lock); }
 
-int32_t READ_RESTORE_POINT(const std::string &restorePath, int32_t index, RESTORE_READ &out)
+int32_t READ_RESTORE_POINT(const std::string &restorePath, int32_t entry, RESTORE_READ &out)
 {
     out = RESTORE_READ();
     std::string bytes;
     if (!RESTORE_FILE_LOAD(restorePath, bytes)) return 0;
-    RESTORE_FIND(bytes, (index < 0 ? 0 : index) + 1, out);
+    RESTORE_FIND(bytes, (entry < 0 ? 0 : entry) + 1, out);
     return 1;
 }
 
-int32_t RESTORE_COLLECTION_TIMES(const std::string &restorePath, int32_t index,
+int32_t RESTORE_COLLECTION_TIMES(const std::string &restorePath, int32_t entry,
                                  const std::function<void(const RESTORE_EVENT &)> &report, RESTORE_TOTALS &totals,
                                  bool force)
 {
     totals = RESTORE_TOTALS{};
     RESTORE_READ r;
-    if (!READ_RESTORE_POINT(restorePath, index, r)) return RESTORE_UNREADABLE;
+    if (!READ_RESTORE_POINT(restorePath, entry, r)) return RESTORE_UNREADABLE;
     if (!r.found) return RESTORE_NO_POINT;
     for (const RESTORE_DAMAGE &d : r.damage) {
         totals.damaged++;

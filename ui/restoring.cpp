@@ -16,7 +16,7 @@ namespace {
 
 std::string RESTORE_FILE() { return RESTORE_FILE_PATH(g_settingsPath); }
 
-int32_t SELECTED_SLOT() { return (int32_t)SendDlgItemMessageA(g_hDlg, IDC_COLLECTIONS, LB_GETCURSEL, 0, 0); }
+int32_t SELECTED_ENTRY() { return (int32_t)SendDlgItemMessageA(g_hDlg, IDC_COLLECTIONS, LB_GETCURSEL, 0, 0); }
 
 // A file time as the boxes show it: the user's short date and 24-hour time
 // with seconds, by the zone's rules for that date (as the rows show times).
@@ -84,7 +84,7 @@ bool TAKE_RESTORE_POINT(const std::vector<std::string> &paths, const SYSTEMTIME 
     // A stamp that cannot be converted touches no file: nothing to keep.
     if (!LOCAL_STAMP_TO_FILETIME(local, stamp)) return true;
     std::string file = RESTORE_FILE();
-    if (WRITE_RESTORE_POINT(file, SELECTED_SLOT(), paths, stamp, setCreated, &taken)) return true;
+    if (WRITE_RESTORE_POINT(file, SELECTED_ENTRY(), paths, stamp, setCreated, &taken)) return true;
     std::string text = "The restore point could not be written to " + file +
                        ", so the times these files have now could not be kept for Restore.\n\n"
                        "Stamp the files anyway, without a restore point?";
@@ -94,7 +94,7 @@ bool TAKE_RESTORE_POINT(const std::vector<std::string> &paths, const SYSTEMTIME 
 COLLECTION_LOCK LOCK_COLLECTION_ON_SHOW()
 {
     bool waited = false;
-    COLLECTION_LOCK lock = LOCK_COLLECTION(RESTORE_FILE(), SELECTED_SLOT(), INI_WAIT_FOREVER, [&waited] {
+    COLLECTION_LOCK lock = LOCK_COLLECTION(RESTORE_FILE(), SELECTED_ENTRY(), INI_WAIT_FOREVER, [&waited] {
         if (!waited)
             SetDlgItemTextA(g_hDlg, IDC_SUMMARY,
                             "Waiting for another copy of the program to finish stamping or restoring this collection...");
@@ -114,11 +114,11 @@ int32_t HAS_RESTORE_POINT(int32_t index)
 
 void RESTORE_COLLECTION_ON_SHOW()
 {
-    int32_t slot = SELECTED_SLOT();
-    if (slot == LB_ERR) return;
+    int32_t entry = SELECTED_ENTRY();
+    if (entry == LB_ERR) return;
     std::string file = RESTORE_FILE();
     RESTORE_READ r;
-    if (!READ_RESTORE_POINT(file, slot, r)) {
+    if (!READ_RESTORE_POINT(file, entry, r)) {
         MessageBoxA(g_hDlg, ("The restore file " + file + " cannot be read; no time was restored.").c_str(),
                     MESSAGE_TITLE, MB_OK | MB_ICONEXCLAMATION);
         return;
@@ -129,7 +129,7 @@ void RESTORE_COLLECTION_ON_SHOW()
     COLLECTION_LOCK lock = LOCK_COLLECTION_ON_SHOW();
     std::vector<std::string> changed, missing, damaged;
     RESTORE_TOTALS totals;
-    RESTORE_COLLECTION_TIMES(file, slot, [&](const RESTORE_EVENT &e) {
+    RESTORE_COLLECTION_TIMES(file, entry, [&](const RESTORE_EVENT &e) {
         switch (e.outcome) {
         case RESTORE_CHANGED: changed.push_back(e.path);                                 break;
         case RESTORE_MISSING: missing.push_back(e.path);                                 break;
@@ -179,15 +179,15 @@ void SHOW_FILE_LIST_MENU(HWND list, LPARAM where)
     // No menu opens while a load or a stamp is under way; its commands go
     // through the window's command filter like every other.
     if (!IsWindowEnabled(list) || IS_BUSY()) return;
-    int32_t slot = SELECTED_SLOT();
+    int32_t entry = SELECTED_ENTRY();
     HMENU menu = CreatePopupMenu();
-    UINT restoreState = slot != LB_ERR && HAS_RESTORE_POINT(slot) ? MF_ENABLED : MF_GRAYED;
+    UINT restoreState = entry != LB_ERR && HAS_RESTORE_POINT(entry) ? MF_ENABLED : MF_GRAYED;
     // The wide call keeps the ellipsis one character whatever the code page.
     AppendMenuW(menu, MF_STRING | restoreState, IDM_RESTORE_TIMES, L"Restore the times from before the last stamp\u2026");
-    AppendMenuW(menu, MF_STRING | (slot != LB_ERR ? MF_ENABLED : MF_GRAYED), IDM_SELECT_CHANGED,
+    AppendMenuW(menu, MF_STRING | (entry != LB_ERR ? MF_ENABLED : MF_GRAYED), IDM_SELECT_CHANGED,
                 L"Select the files changed since the stamp");
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING | (slot != LB_ERR ? MF_ENABLED : MF_GRAYED), IDM_ADD_FOLDER, L"Add a folder\u2026");
+    AppendMenuW(menu, MF_STRING | (entry != LB_ERR ? MF_ENABLED : MF_GRAYED), IDM_ADD_FOLDER, L"Add a folder\u2026");
     POINT at = MENU_PLACE(list, where);
     // The chosen item is posted to the window as its WM_COMMAND.
     TrackPopupMenu(menu, TPM_RIGHTBUTTON, at.x, at.y, 0, g_hDlg, nullptr);

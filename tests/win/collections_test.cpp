@@ -33,7 +33,7 @@ std::string STORED(const char *section, const char *key)
     return std::string(buf, (size_t)n);
 }
 
-int SELECTED_SLOT() { return (int)SendMessageA(ITEM(IDC_COLLECTIONS), LB_GETCURSEL, 0, 0); }
+int SELECTED_ENTRY() { return (int)SendMessageA(ITEM(IDC_COLLECTIONS), LB_GETCURSEL, 0, 0); }
 int CHECK_STATE() { return (int)SendMessageA(ITEM(IDC_SET_CREATED), BM_GETCHECK, 0, 0); }
 
 void REPLACE_NAME(const std::string &name)
@@ -55,7 +55,7 @@ TEST_F(SlotLabels, NoSettingsFileListsCollection1To50AndSelectsNone)
     HWND list = ITEM(IDC_COLLECTIONS);
     ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 50);
     for (int i = 0; i < 50; i++) EXPECT_EQ(SLOT_ENTRY(i), "Collection " + std::to_string(i + 1));
-    EXPECT_EQ(SELECTED_SLOT(), LB_ERR);
+    EXPECT_EQ(SELECTED_ENTRY(), LB_ERR);
 }
 
 struct LABEL_CASE {
@@ -115,7 +115,7 @@ TEST_F(Save, NewSlotCreatesTheFileWithExactlyItsSection)
                                            "F1=" + app + "\r\n"
                                            "F2=" + readme + "\r\n");
     EXPECT_EQ(SLOT_ENTRY(2), "Release build");
-    EXPECT_EQ(SELECTED_SLOT(), 2);
+    EXPECT_EQ(SELECTED_ENTRY(), 2);
     EXPECT_TRUE(g_boxesSeen.empty());
 }
 
@@ -171,7 +171,7 @@ TEST_F(Save, ANameChangedOnDiskSinceStartUpIsLoadedAndSavedBack)
     SELECT_SLOT(4);
     EXPECT_EQ(TEXT_OF(IDC_NAME), "Hand five");
     EXPECT_EQ(SLOT_ENTRY(4), "Hand five");
-    EXPECT_EQ(SELECTED_SLOT(), 4);
+    EXPECT_EQ(SELECTED_ENTRY(), 4);
     CLICK(IDC_SET_CREATED);
     CLICK(IDC_SAVE);
     EXPECT_EQ(STORED("Collection 5", "zvName"), "Hand five");
@@ -442,7 +442,7 @@ TEST_P(Switching, AsksThenSavesTheSlotOnShowOrDropsTheEditsAndShowsTheNewOne)
         EXPECT_EQ(READ_BYTES(SETTINGS_FILE()), before);
         EXPECT_EQ(SLOT_ENTRY(1), "Second");
     }
-    EXPECT_EQ(SELECTED_SLOT(), c.target);
+    EXPECT_EQ(SELECTED_ENTRY(), c.target);
     EXPECT_EQ(g_currentCollection, c.target);
     EXPECT_EQ(TEXT_OF(IDC_NAME), c.shownName);
     EXPECT_EQ(g_changesPending, 0);
@@ -470,7 +470,7 @@ TEST_P(FailedSaveOnSwitching, ReportsItAndStaysOnTheSlotOnShow)
     EXPECT_EQ(g_boxesSeen[1].caption, MESSAGE_TITLE);
     EXPECT_EQ(g_boxesSeen[1].text, SAVE_FAILURE_TEXT());
     EXPECT_TRUE(BOX_IS(g_boxesSeen[1], MB_OK, MB_ICONEXCLAMATION));
-    EXPECT_EQ(SELECTED_SLOT(), 1);
+    EXPECT_EQ(SELECTED_ENTRY(), 1);
     EXPECT_EQ(g_currentCollection, 1);
     EXPECT_EQ(TEXT_OF(IDC_NAME), edited);
     EXPECT_EQ(SLOT_ENTRY(1), "Second");
@@ -527,7 +527,7 @@ TEST_P(ReloadOnShow, KeepsTheSlotSelectedWithTheEditedName)
     PUMP();
 
     EXPECT_EQ(g_boxesSeen.size(), c.fileHeld ? 2u : 1u);
-    EXPECT_EQ(SELECTED_SLOT(), 1);
+    EXPECT_EQ(SELECTED_ENTRY(), 1);
     EXPECT_EQ(TEXT_OF(IDC_NAME), edited);
     // A failed save keeps the entry at the saved name: the edits may still be dropped.
     EXPECT_EQ(SLOT_ENTRY(1), c.fileHeld ? "Second" : edited);

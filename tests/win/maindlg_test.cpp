@@ -30,7 +30,7 @@ void START_ON_SLOT_2()
 
 void EDIT_NAME() { TYPE_TEXT(IDC_NAME, "X"); }
 
-int SELECTED_SLOT() { return (int)SendMessageA(ITEM(IDC_COLLECTIONS), LB_GETCURSEL, 0, 0); }
+int SELECTED_ENTRY() { return (int)SendMessageA(ITEM(IDC_COLLECTIONS), LB_GETCURSEL, 0, 0); }
 
 class Closing : public MainWindowTest {};
 class EnableRules : public MainWindowTest {};
@@ -91,7 +91,7 @@ TEST_F(Flag, SaveChangesWritesTheSelectedSlotKeepsItSelectedAndClearsTheFlag)
     CLICK(IDC_SAVE);
     EXPECT_EQ(g_changesPending, 0);
     EXPECT_FALSE(ENABLED(IDC_SAVE));
-    EXPECT_EQ(SELECTED_SLOT(), 1);
+    EXPECT_EQ(SELECTED_ENTRY(), 1);
     EXPECT_EQ(SLOT_ENTRY(1), name);
     EXPECT_NE(READ_BYTES(SETTINGS_FILE()).find("zvName=" + name + "\r\n"), std::string::npos);
     EXPECT_TRUE(g_boxesSeen.empty());
@@ -171,7 +171,7 @@ TEST_P(ClosingWithAnswer, AsksOnlyWithChangesAndFollowsTheAnswer)
         EXPECT_EQ(after, before);
     }
     if (!c.closed) {
-        EXPECT_EQ(SELECTED_SLOT(), 1);
+        EXPECT_EQ(SELECTED_ENTRY(), 1);
     }
 }
 
@@ -214,7 +214,7 @@ TEST_P(FailedSaveOnClosing, ReportsItAndKeepsTheWindowOpenWithTheEditsPending)
     EXPECT_TRUE(IsWindow(g_hDlg));
     EXPECT_EQ(g_changesPending, -1);
     EXPECT_TRUE(ENABLED(IDC_SAVE));
-    EXPECT_EQ(SELECTED_SLOT(), 1);
+    EXPECT_EQ(SELECTED_ENTRY(), 1);
     EXPECT_EQ(READ_BYTES(SETTINGS_FILE()), before);
 
     // Once the file can be written again, the same close saves and closes.
@@ -248,7 +248,7 @@ TEST_F(FailedSave, SaveChangesReportsItOnceAndKeepsTheEditsPending)
     EXPECT_EQ(g_boxesSeen[0].owner, g_hDlg);
     EXPECT_EQ(g_changesPending, -1);
     EXPECT_TRUE(ENABLED(IDC_SAVE));
-    EXPECT_EQ(SELECTED_SLOT(), 1);
+    EXPECT_EQ(SELECTED_ENTRY(), 1);
     EXPECT_EQ(READ_BYTES(SETTINGS_FILE()), before);
     // No temporary file is left beside the settings file.
     EXPECT_FALSE(FILE_EXISTS(INI_TEMP_PATH(g_settingsPath)));

@@ -58,7 +58,7 @@ std::string FAILURE_TEXT()
     return std::string("The changes were not saved: the settings file ") + g_settingsPath + " could not be written.";
 }
 
-int SELECTED_SLOT() { return (int)SendMessageA(ITEM(IDC_COLLECTIONS), LB_GETCURSEL, 0, 0); }
+int SELECTED_ENTRY() { return (int)SendMessageA(ITEM(IDC_COLLECTIONS), LB_GETCURSEL, 0, 0); }
 
 struct WAY {
     const char *name;
@@ -130,7 +130,7 @@ TEST_P(UnwritableSettings, ShowsTheFailureOnceKeepsTheEditsAndTheFile)
     EXPECT_TRUE(IsWindow(g_hDlg) && IsWindowVisible(g_hDlg));
     EXPECT_EQ(g_changesPending, -1);
     EXPECT_TRUE(ENABLED(IDC_SAVE));
-    EXPECT_EQ(SELECTED_SLOT(), SHOWN_SLOT);
+    EXPECT_EQ(SELECTED_ENTRY(), SHOWN_SLOT);
     EXPECT_EQ(g_currentCollection, SHOWN_SLOT);
     EXPECT_EQ(TEXT_OF(IDC_NAME), edited);
     EXPECT_EQ(g_fileCount, rows);
