@@ -1,6 +1,6 @@
 // The settings file read into the engine's model and saved from it, through
-// the whole-file calls of the platform's file (inifile_win.cpp on Windows,
-// inifile_posix.cpp natively). Platform-free.
+// the whole-file calls of the platform's file (ini_win.cpp on Windows,
+// ini_posix.cpp natively). Platform-free.
 #include "ini.h"
 #include <string>
 #include <utility>
