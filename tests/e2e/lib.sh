@@ -174,13 +174,26 @@ ini_section() {
         END { for (i = 0; i < last; i++) print line[i] }'
 }
 
+# zelvan_cmd ARGS...: one run into out and err, its exit code in ZRC. Wine
+# now and then ends a program before it runs (exit code 1, nothing printed,
+# 0.04 s); the program itself always says why it fails, so such a run is
+# started again, twice at most.
+zelvan_cmd() {
+    local try
+    for try in 1 2 3; do
+        ZRC=0
+        timeout -k 5 60 "$WINE_RUN" "$APP/zelvan.exe" "$@" </dev/null >"$RUN_DIR/out" 2>"$RUN_DIR/err" || ZRC=$?
+        [ "$ZRC" = 1 ] && [ ! -s "$RUN_DIR/out" ] && [ ! -s "$RUN_DIR/err" ] && [ $try -lt 3 ] || return 0
+        say "zelvan.exe $*: ended with exit code 1 before printing anything; started again"
+    done
+}
 # The command line of the program in $APP.
 # zrun WANTED_EXIT ARGS...: runs zelvan.exe ARGS with standard output and
 # standard error in files; OUT and ERR get their text without CRs. A run
 # that does not end shows a box or a window waiting for someone.
 zrun() {
-    local want=$1 rc=0; shift
-    timeout -k 5 60 "$WINE_RUN" "$APP/zelvan.exe" "$@" </dev/null >"$RUN_DIR/out" 2>"$RUN_DIR/err" || rc=$?
+    local want=$1 rc; shift
+    zelvan_cmd "$@"; rc=$ZRC
     OUT=$(tr -d '\r' <"$RUN_DIR/out")
     # Wine's own loader notes are not the program's text.
     ERR=$(tr -d '\r' <"$RUN_DIR/err" | grep -v '^wine: ' || true)
@@ -194,8 +207,7 @@ $ERR"
 }
 # zrun_any ARGS...: as zrun, whatever the exit code, which goes to ZRC.
 zrun_any() {
-    ZRC=0
-    timeout -k 5 60 "$WINE_RUN" "$APP/zelvan.exe" "$@" </dev/null >"$RUN_DIR/out" 2>"$RUN_DIR/err" || ZRC=$?
+    zelvan_cmd "$@"
     OUT=$(tr -d '\r' <"$RUN_DIR/out")
     ERR=$(tr -d '\r' <"$RUN_DIR/err" | grep -v '^wine: ' || true)
     [ $ZRC -ne 124 ] || fail "zelvan.exe $*: did not end within 60 s"
