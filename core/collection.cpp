@@ -7,13 +7,18 @@
 #include "codepage.h"
 #include "utf8.h"
 
-std::string TRIM_BLANKS(const std::string &s)
+static std::string_view BLANKS_TRIMMED(std::string_view s)
 {
     size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return std::string();
+    if (first == std::string_view::npos)
+        return std::string_view();
     size_t last = s.find_last_not_of(' ');
     return s.substr(first, last - first + 1);
+}
+
+std::string TRIM_BLANKS(const std::string &s)
+{
+    return std::string(BLANKS_TRIMMED(s));
 }
 
 std::string SECTION_NAME(int32_t entry)
@@ -116,25 +121,29 @@ void READ_SLOT(const INI_FILE &ini, int32_t entry, SLOT_RECORD &rec)
     if (!setC.empty())
         rec.setCreated = TEXT_TO_U16(TRIM_BLANKS(setC));
 
+    // A collection may list 100,000 files: the section is looked up once,
+    // and each path is trimmed and split in the read's own buffer.
+    size_t at = INI_FIND_SECTION(ini, section.c_str());
+    char buf[TEXT_BYTES];
     for (int64_t k = 1;; k++) {
-        std::string path = READ_VALUE(ini, section, FILE_KEY(k).c_str(), "");
-        if (path.empty())
+        int n = INI_READ_IN(ini, at, FILE_KEY(k).c_str(), "", buf, sizeof buf);
+        if (n <= 0)
             break;
-        path = TRIM_BLANKS(path);
+        std::string_view path = BLANKS_TRIMMED(std::string_view(buf, (size_t)n));
         // A folder may be written with its closing "\" (but a drive's root keeps it).
         if (path.size() > 1 && path.back() == '\\' && path[path.size() - 2] != ':' && path[path.size() - 2] != '\\')
-            path.pop_back();
+            path.remove_suffix(1);
         // A Linux path or a relative one would be looked up wherever the
         // program happens to be: it is named instead, never guessed at.
         if (!IS_WINDOWS_PATH(path)) {
-            rec.unusable.push_back(FILE_KEY(k) + "=" + path);
+            rec.unusable.push_back(FILE_KEY(k) + "=" + std::string(path));
             continue;
         }
         std::string folder, name;
         if (!SPLIT_AT_LAST_BACKSLASH(path, folder, name))
             continue;
-        rec.folders.push_back(folder);
-        rec.names.push_back(name);
+        rec.folders.push_back(std::move(folder));
+        rec.names.push_back(std::move(name));
         // Its "?" would be a wildcard: the window side finds the file another way.
         bool lossy = false;
         std::string utf8;
@@ -173,7 +182,7 @@ void WRITE_SLOT(INI_FILE &ini, int32_t entry, const std::string &name, const STA
     }
 }
 
-bool IS_WINDOWS_PATH(const std::string &path)
+bool IS_WINDOWS_PATH(std::string_view path)
 {
     auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
     if (path.size() >= 3 && letter(path[0]) && path[1] == ':' && path[2] == '\\')
@@ -182,7 +191,7 @@ bool IS_WINDOWS_PATH(const std::string &path)
     if (path.size() < 5 || path[0] != '\\' || path[1] != '\\' || path[2] == '\\')
         return false;
     size_t shareStart = path.find('\\', 2);
-    return shareStart != std::string::npos && shareStart + 1 < path.size() && path[shareStart + 1] != '\\';
+    return shareStart != std::string_view::npos && shareStart + 1 < path.size() && path[shareStart + 1] != '\\';
 }
 
 // Whether a line's key (the text before "=", blanks and tabs around it

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 #include "ini.h"
 
@@ -51,7 +52,7 @@ void WRITE_SLOT(INI_FILE &ini, int32_t entry, const std::string &name, const STA
 
 // Whether a stored path is one the program can use: a Windows path from a
 // drive letter (C:\Work\app.exe) or a network path (\\server\share\app.exe).
-bool IS_WINDOWS_PATH(const std::string &path);
+bool IS_WINDOWS_PATH(std::string_view path);
 // The sections that hold collection keys (zvName, zvDate, zvTime, zvSetC,
 // F1, ...) but are no slot's, since only [Collection 1] to [Collection 50]
 // are: "Collection 05", "My release". Their names in UTF-8, in file order.

@@ -69,15 +69,17 @@ static bool IS_ASCII(string_view s)
 
 // Lines are parsed as UTF-8; the program talks in its own code page, which
 // is UTF-8 itself where the system honours the manifest.
+static bool SAME_IN_BOTH(string_view text) { return IS_ASCII(text) || (PROGRAM_TEXT_IS_UTF8() && IS_UTF8(text)); }
+
 static string TO_PARSE(const INI_FILE &, string_view ansi)
 {
-    if (IS_ASCII(ansi) || (PROGRAM_TEXT_IS_UTF8() && IS_UTF8(ansi))) return string(ansi);
+    if (SAME_IN_BOTH(ansi)) return string(ansi);
     return ANSI_TO_UTF8(string(ansi));
 }
 
 static string TO_ANSI(const INI_FILE &, string_view text)
 {
-    if (IS_ASCII(text) || (PROGRAM_TEXT_IS_UTF8() && IS_UTF8(text))) return string(text);
+    if (SAME_IN_BOTH(text)) return string(text);
     return UTF8_TO_ANSI(string(text));
 }
 
@@ -590,18 +592,30 @@ static bool IS_QUOTED(string_view v)
     return v.size() > 1 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0];
 }
 
+size_t INI_FIND_SECTION(const INI_FILE &ini, const char *section)
+{
+    return ini.sections.empty() ? INI_NONE : FIND_SECTION(ini, section);
+}
+
 int INI_READ(const INI_FILE &ini, const char *section, const char *key, const char *def,
              char *buf, size_t bufSize)
 {
+    return INI_READ_IN(ini, INI_FIND_SECTION(ini, section), key, def, buf, bufSize);
+}
+
+int INI_READ_IN(const INI_FILE &ini, size_t section, const char *key, const char *def, char *buf, size_t bufSize)
+{
     if (!buf || bufSize == 0) return 0;
-    if (!ini.sections.empty()) {
-        size_t line = FIND_KEY(ini, FIND_SECTION(ini, section), key);
+    if (section != INI_NONE) {
+        size_t line = FIND_KEY(ini, section, key);
         LINE_PARTS p = line == INI_NONE ? LINE_PARTS{LINE_NO_VALUE, string_view(), string_view()}
                                         : SPLIT_LINE(TEXT_OF(ini, ini.lines[line]));
         if (p.kind == LINE_KEY) {
             string_view v = p.value;
             bool quoted = IS_QUOTED(v);
             if (quoted) v = v.substr(1, v.size() - 2);
+            // Text the program's code page holds as it is needs no copy.
+            if (SAME_IN_BOTH(v)) return COPY_OUT(v, quoted, buf, bufSize);
             return COPY_OUT(TO_ANSI(ini, v), quoted, buf, bufSize);
         }
     }

@@ -86,6 +86,12 @@ std::string INI_TEXT(const INI_FILE &ini);
 // terminator, and returns the number of bytes copied.
 int INI_READ(const INI_FILE &ini, const char *section, const char *key,
              const char *def, char *buf, size_t bufSize = TEXT_LIMIT);
+// Many keys of one section read without looking the section up each time:
+// INI_FIND_SECTION gives its place (INI_NONE when there is no such section),
+// INI_READ_IN reads a key there as INI_READ does.
+size_t INI_FIND_SECTION(const INI_FILE &ini, const char *section);
+int INI_READ_IN(const INI_FILE &ini, size_t section, const char *key, const char *def, char *buf,
+                size_t bufSize = TEXT_LIMIT);
 // The value as the file holds it, in UTF-8: trimmed, one pair of quotes
 // dropped, not cut; empty when the key is missing or has no value.
 std::string INI_VALUE_UTF8(const INI_FILE &ini, const char *section, const char *key);
