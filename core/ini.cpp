@@ -305,14 +305,32 @@ static void KEY_ERASE(const INI_FILE &ini, INI_KEY_INDEX &k, size_t i)
 
 struct PARSE_STATE {
     std::vector<size_t> blanks;                       // blank lines not yet placed
+    std::vector<uint32_t> keyLines;                   // the section's key lines, in file order
     std::unordered_map<string, size_t> lastSame;      // key -> last duplicate so far
 };
 
+// The section's keys are indexed once its lines are known, in a table of
+// its final size: grown key by key, a section of 100,000 keys was indexed
+// again at every doubling, each time reading every line's text anew.
 static void END_SECTION(INI_FILE &ini, PARSE_STATE &st)
 {
     INI_SECTION &sec = ini.sections.back();
     sec.trailing.insert(sec.trailing.end(), st.blanks.begin(), st.blanks.end());
     st.blanks.clear();
+    size_t size = 8;
+    while (st.keyLines.size() * 4 > size * 3) size *= 2;
+    if (!st.keyLines.empty()) sec.keys.slot.assign(size, INI_NO_LINE);
+    for (uint32_t idx : st.keyLines) {
+        string key = KEY_OF(ini, idx);
+        size_t first = KEY_ADD(ini, sec.keys, key, idx);
+        if (first == INI_NONE) continue;
+        // A later duplicate stays hidden until the keys before it are deleted.
+        auto last = st.lastSame.find(key);
+        size_t prev = last == st.lastSame.end() ? first : last->second;
+        ini.lines[prev].nextSame = idx;
+        st.lastSame[key] = idx;
+    }
+    st.keyLines.clear();
     st.lastSame.clear();
 }
 
@@ -346,15 +364,7 @@ static void ADD_LINE(INI_FILE &ini, PARSE_STATE &st, size_t text, size_t textLen
     sec.lines.insert(sec.lines.end(), st.blanks.begin(), st.blanks.end());
     st.blanks.clear();
     sec.lines.push_back((uint32_t)idx);
-
-    string key = UPPER_ASCII(p.name);
-    size_t first = KEY_ADD(ini, sec.keys, key, idx);
-    if (first == INI_NONE) return;
-    // A later duplicate stays hidden until the keys before it are deleted.
-    auto last = st.lastSame.find(key);
-    size_t prev = last == st.lastSame.end() ? first : last->second;
-    ini.lines[prev].nextSame = (uint32_t)idx;
-    st.lastSame[key] = idx;
+    st.keyLines.push_back((uint32_t)idx);
 }
 
 static void RESET(INI_FILE &ini)
