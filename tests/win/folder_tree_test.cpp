@@ -356,8 +356,10 @@ void SET_CHOICES(HWND dlg, bool subfolders, bool foldersToo, const char *filter)
 // Wine's picker is slow to follow a start folder deeper than the one it
 // opened in last, and lists every sibling of each folder on the way (the
 // temporary folder of a long test run holds hundreds): the pick is of a
-// folder of its own at the top of drive C:.
-TEST_F(FolderTree, AddAFolderThroughTheRealPicker)
+// folder of its own at the top of drive C:. The picker is a window of its
+// own that takes the focus, and under a full parallel run it missed its
+// start folder now and then: the test runs alone, as the Focus tests do.
+TEST_F(FolderTree, AddAFolderThroughTheRealPickerTakingTheFocus)
 {
     std::string top = "C:\\zelvan_pick_" + std::to_string(GetCurrentProcessId());
     ASSERT_TRUE(CreateDirectoryA(top.c_str(), nullptr)) << top;
