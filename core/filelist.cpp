@@ -87,7 +87,7 @@ std::string_view ROW_FIELD(std::string_view row, int n)
 
 std::string ROW_PATH(std::string_view row)
 {
-    std::string_view name = ROW_FIELD(row, FIELD_NAME), folder = ROW_FIELD(row, FIELD_FOLDER);
+    std::string_view name = ROW_FIELD(row, ROW_FIELD_NAME), folder = ROW_FIELD(row, ROW_FIELD_FOLDER);
     std::string path;
     path.reserve(folder.size() + name.size());
     path.append(folder);
@@ -119,7 +119,7 @@ int64_t TOTAL_SIZE()
     // Summed unsigned so that sizes near 2^64 wrap instead of overflowing a signed value.
     uint64_t total = 0;
     for (int32_t i = 0; i < g_fileCount; i++)
-        total += TEXT_TO_SIZE(ROW_FIELD(g_fileRows[(size_t)i], FIELD_SIZE));
+        total += TEXT_TO_SIZE(ROW_FIELD(g_fileRows[(size_t)i], ROW_FIELD_SIZE));
     return (int64_t)total;
 }
 
@@ -139,7 +139,7 @@ std::string SORT_KEY(std::string_view row, int field)
 {
     std::string_view f = ROW_FIELD(row, field);
     std::string key;
-    if (field == FIELD_SIZE) {
+    if (field == ROW_FIELD_SIZE) {
         size_t blanks = f.size() <= 11 ? 12 - f.size() : 1;
         key.assign(blanks, ' ');
     }

@@ -11,7 +11,10 @@
 #include <vector>
 
 // The five fields of a row, numbered from 1 as ROW_FIELD and the sort take them.
-enum ROW_FIELD_NUMBER { FIELD_NAME = 1, FIELD_FOLDER, FIELD_SIZE, FIELD_MODIFIED, FIELD_ATTRIBUTES };
+// Prefixed: FIELD_SIZE is also a macro of mingw-w64's driver headers.
+enum ROW_FIELD_NUMBER {
+    ROW_FIELD_NAME = 1, ROW_FIELD_FOLDER, ROW_FIELD_SIZE, ROW_FIELD_MODIFIED, ROW_FIELD_ATTRIBUTES
+};
 
 extern std::vector<std::string> g_fileRows;   // always at least one element
 extern int32_t g_fileCount;
@@ -27,7 +30,7 @@ std::string MAKE_FILE_ROW(const std::string &name, const std::string &folder, ui
 // its own; it sorts before every file by size and adds 0 to the total).
 std::string MAKE_FOLDER_ROW(const std::string &name, const std::string &folder, const std::string &modified,
                             const std::string &attributes);
-// Field n (FIELD_NAME..FIELD_ATTRIBUTES) of a row; a field that does not exist is empty.
+// Field n (ROW_FIELD_NAME..ROW_FIELD_ATTRIBUTES) of a row; a field that does not exist is empty.
 std::string_view ROW_FIELD(std::string_view row, int n);
 // The folder followed by the name: the file's full path.
 std::string ROW_PATH(std::string_view row);

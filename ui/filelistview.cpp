@@ -145,14 +145,14 @@ void FILE_CELL_TEXT(NMLVDISPINFOA *info)
 {
     if (!(info->item.mask & LVIF_TEXT)) return;
     // Columns are the row's fields in order, from column 0.
-    int r = info->item.iItem, field = info->item.iSubItem + FIELD_NAME;
+    int r = info->item.iItem, field = info->item.iSubItem + ROW_FIELD_NAME;
     // A request for a row the list no longer has gets an empty cell.
     if (r < 0 || r >= g_fileCount) {
         g_cellText[0] = 0;
     } else {
         PUT_CELL_TEXT(ROW_FIELD(g_fileRows[(size_t)r], field));
         // A folder's row has no size: its cell stays empty.
-        if (field == FIELD_SIZE && g_cellText[0]) PUT_CELL_TEXT(SIZE_CELL_FORM_U(TEXT_TO_SIZE(g_cellText)));
+        if (field == ROW_FIELD_SIZE && g_cellText[0]) PUT_CELL_TEXT(SIZE_CELL_FORM_U(TEXT_TO_SIZE(g_cellText)));
     }
     info->item.pszText = g_cellText;
 }

@@ -140,7 +140,7 @@ void ON_DOUBLE_CLICK(const NMITEMACTIVATE *hit)
 
 void ON_COLUMN_CLICK(const NMLISTVIEW *hit)
 {
-    if (hit->iSubItem >= 0) SORT_FILE_LIST(hit->iSubItem + FIELD_NAME);
+    if (hit->iSubItem >= 0) SORT_FILE_LIST(hit->iSubItem + ROW_FIELD_NAME);
 }
 
 void ON_LIST_NOTIFY(NMHDR *hdr)

@@ -354,7 +354,7 @@ void EXPECT_SAME_ROWS(const std::vector<std::string> &expected, const std::vecto
 {
     ASSERT_EQ(got.size(), expected.size()) << "row count";
     for (size_t i = 0; i < expected.size(); i++)
-        for (int f = FIELD_NAME; f <= FIELD_ATTRIBUTES; f++)
+        for (int f = ROW_FIELD_NAME; f <= ROW_FIELD_ATTRIBUTES; f++)
             EXPECT_EQ(ROW_FIELD(got[i], f), ROW_FIELD(expected[i], f)) << "row " << i << ", field " << f;
 }
 
@@ -402,7 +402,7 @@ TEST_P(BatchedRows, GiveOneEntryPerPathWithTheTimesOfALookUp)
         ASSERT_EQ(rows[i].found, g_fileCount == 1) << folders[i] << names[i];
         EXPECT_TRUE(rows[i].text.empty());
         if (!rows[i].found) continue;
-        EXPECT_EQ(rows[i].name, ROW_FIELD(g_fileRows[0], FIELD_NAME));
+        EXPECT_EQ(rows[i].name, ROW_FIELD(g_fileRows[0], ROW_FIELD_NAME));
         EXPECT_EQ(ROW_TEXT(folders[i], rows[i]), g_fileRows[0]);
         WIN32_FIND_DATAA d;
         HANDLE h = FindFirstFileA(CUT_TO_LIMIT(folders[i] + names[i]).c_str(), &d);

@@ -30,7 +30,7 @@ protected:
     int ROW_OF(const std::string &name)
     {
         for (int i = 0; i < g_fileCount; i++)
-            if (FIELD(i, FIELD_NAME) == name) return i;
+            if (FIELD(i, ROW_FIELD_NAME) == name) return i;
         return -1;
     }
 
@@ -52,24 +52,24 @@ TEST_F(FolderEntryTest, AFolderIsARowWithAnEmptySizeThatSortsWithTheFiles)
     SELECT_SLOT(0);
     ASSERT_EQ(g_fileCount, 3);
     for (int row : {1, 2}) {
-        EXPECT_EQ(FIELD(row, FIELD_NAME), "bin");
-        EXPECT_EQ(FIELD(row, FIELD_FOLDER), folder);
-        EXPECT_EQ(FIELD(row, FIELD_SIZE), "");
-        EXPECT_EQ(CELL(row, FIELD_SIZE - 1), "");
-        EXPECT_EQ(FIELD(row, FIELD_MODIFIED), FILE_TIME_TEXT(OLD.write));
-        EXPECT_EQ(FIELD(row, FIELD_ATTRIBUTES).find_first_not_of("RHSAT"), std::string::npos);
+        EXPECT_EQ(FIELD(row, ROW_FIELD_NAME), "bin");
+        EXPECT_EQ(FIELD(row, ROW_FIELD_FOLDER), folder);
+        EXPECT_EQ(FIELD(row, ROW_FIELD_SIZE), "");
+        EXPECT_EQ(CELL(row, ROW_FIELD_SIZE - 1), "");
+        EXPECT_EQ(FIELD(row, ROW_FIELD_MODIFIED), FILE_TIME_TEXT(OLD.write));
+        EXPECT_EQ(FIELD(row, ROW_FIELD_ATTRIBUTES).find_first_not_of("RHSAT"), std::string::npos);
     }
-    EXPECT_NE(CELL(0, FIELD_SIZE - 1), "");
+    EXPECT_NE(CELL(0, ROW_FIELD_SIZE - 1), "");
     // The folders add nothing to the total: only readme.txt's bytes count.
     EXPECT_EQ(TOTAL_SIZE(), (int64_t)READ_BYTES(file).size());
 
     // Size descending then ascending: the folders, without a size, come last then first.
-    SORT_FILE_LIST(FIELD_SIZE);
-    EXPECT_EQ(FIELD(0, FIELD_NAME), "readme.txt");
-    SORT_FILE_LIST(FIELD_SIZE);
-    EXPECT_EQ(FIELD(2, FIELD_NAME), "readme.txt");
-    SORT_FILE_LIST(FIELD_NAME);   // descending by name: readme.txt, bin, bin
-    EXPECT_EQ(FIELD(0, FIELD_NAME), "readme.txt");
+    SORT_FILE_LIST(ROW_FIELD_SIZE);
+    EXPECT_EQ(FIELD(0, ROW_FIELD_NAME), "readme.txt");
+    SORT_FILE_LIST(ROW_FIELD_SIZE);
+    EXPECT_EQ(FIELD(2, ROW_FIELD_NAME), "readme.txt");
+    SORT_FILE_LIST(ROW_FIELD_NAME);   // descending by name: readme.txt, bin, bin
+    EXPECT_EQ(FIELD(0, ROW_FIELD_NAME), "readme.txt");
 }
 
 TEST_F(FolderEntryTest, AFolderIsStampedRestoredCheckedAndSelectedLikeAFile)
@@ -98,8 +98,8 @@ TEST_F(FolderEntryTest, AFolderIsStampedRestoredCheckedAndSelectedLikeAFile)
     }
     // The rows after the stamp show the folder's new time.
     ASSERT_EQ(g_fileCount, 2);
-    EXPECT_EQ(FIELD(0, FIELD_NAME), "bin");
-    EXPECT_EQ(FIELD(0, FIELD_MODIFIED), FILE_TIME_TEXT(stamp));
+    EXPECT_EQ(FIELD(0, ROW_FIELD_NAME), "bin");
+    EXPECT_EQ(FIELD(0, ROW_FIELD_MODIFIED), FILE_TIME_TEXT(stamp));
 
     SELECT_CHANGED_SINCE_STAMP();
     EXPECT_EQ(SELECTED_COUNT(g_hFileList), 0);
@@ -110,7 +110,7 @@ TEST_F(FolderEntryTest, AFolderIsStampedRestoredCheckedAndSelectedLikeAFile)
     PUMP();
     EXPECT_EQ(g_boxesSeen.size(), 1u);   // the question only
     EXPECT_EQ(TICKS(READ_TIMES(bin).write), TICKS(READ_TIMES(inside).write));
-    EXPECT_EQ(FIELD(0, FIELD_MODIFIED), FILE_TIME_TEXT(READ_TIMES(bin).write));
+    EXPECT_EQ(FIELD(0, ROW_FIELD_MODIFIED), FILE_TIME_TEXT(READ_TIMES(bin).write));
 
     SELECT_CHANGED_SINCE_STAMP();
     EXPECT_EQ(SELECTED_COUNT(g_hFileList), 2);

@@ -113,8 +113,8 @@ TEST_F(FolderTree, TheRowsComeFromTheReadAsTheLookUpsWouldGiveThem)
     WALK(TREE_CHOICES(), found);
     std::vector<std::string> folders, names;
     for (const std::string &row : found.rows) {
-        folders.push_back(std::string(ROW_FIELD(row, FIELD_FOLDER)));
-        names.push_back(std::string(ROW_FIELD(row, FIELD_NAME)));
+        folders.push_back(std::string(ROW_FIELD(row, ROW_FIELD_FOLDER)));
+        names.push_back(std::string(ROW_FIELD(row, ROW_FIELD_NAME)));
     }
     RESET_FILE_LIST();
     for (size_t i = 0; i < folders.size(); i++) ADD_FILE_ROW(folders[i], names[i]);

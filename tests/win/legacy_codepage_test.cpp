@@ -76,7 +76,7 @@ TEST_F(LegacyCodePage, AUtf8NameTheCodePageCannotHoldLoadsByItsShortNameAndIsSav
     START_MAIN_WINDOW(folder, settings.c_str());
     SELECT_SLOT(0);
     // not abcd.txt, which "????.txt" would match as a pattern
-    EXPECT_EQ(ROW_FIELDS(FIELD_NAME), (std::vector<std::string>{shortName, "Caf\xE9.txt"}));
+    EXPECT_EQ(ROW_FIELDS(ROW_FIELD_NAME), (std::vector<std::string>{shortName, "Caf\xE9.txt"}));
     EXPECT_EQ(g_boxesSeen.size(), 0u);
 
     SendMessageA(ITEM(IDC_NAME), WM_SETTEXT, 0, (LPARAM)"Mixed 2");
@@ -120,7 +120,7 @@ TEST_F(LegacyCodePage, ATreeAddedReachesALostNameByItsShortName)
     START_MAIN_WINDOW(folder, "[Collection 1]\r\nzvName=Tree\r\n");
     SELECT_SLOT(0);
     ADD_PATHS({folder.substr(0, folder.size() - 1)}, TREE_CHOICES());
-    std::vector<std::string> names = ROW_FIELDS(FIELD_NAME);
+    std::vector<std::string> names = ROW_FIELDS(ROW_FIELD_NAME);
     EXPECT_EQ(std::count(names.begin(), names.end(), shortName), 1) << shortName;
     EXPECT_EQ(std::count(names.begin(), names.end(), "Caf\xE9.txt"), 1);
     EXPECT_EQ(std::count(names.begin(), names.end(), "abcd.txt"), 1) << "a lost name matched as a pattern";

@@ -90,7 +90,7 @@ int ANSWER_FOR_PARENT()
         RESET_FILE_LIST();
         std::vector<std::string> folders{folder}, names{name};
         ADD_FILE_ROWS(folders, names);
-        bool rowRight = g_fileCount == 1 && ROW_FIELD(g_fileRows[0], FIELD_MODIFIED) == MODIFIED_TEXT(c.shown);
+        bool rowRight = g_fileCount == 1 && ROW_FIELD(g_fileRows[0], ROW_FIELD_MODIFIED) == MODIFIED_TEXT(c.shown);
         fprintf(f, "%d %llu %d\n", ok, (unsigned long long)TICKS(stamp), rowRight ? 1 : 0);
     }
     fclose(f);

@@ -109,8 +109,8 @@ TEST_F(UnicodeNames, ACollectionInUtf8WithAndWithoutAMarkLoadsStampsAndSavesEver
         SELECT_SLOT(0);
         EXPECT_EQ(TEXT_OF(IDC_NAME), COLLECTION);
         // every row, with the name's letter case as on disk, no decoy
-        EXPECT_EQ(ROW_FIELDS(FIELD_NAME), NAMES);
-        EXPECT_EQ(ROW_FIELDS(FIELD_FOLDER), std::vector<std::string>(4, folder));
+        EXPECT_EQ(ROW_FIELDS(ROW_FIELD_NAME), NAMES);
+        EXPECT_EQ(ROW_FIELDS(ROW_FIELD_FOLDER), std::vector<std::string>(4, folder));
 
         FILETIME stamp;
         ASSERT_NE(LOCAL_STAMP_TO_FILETIME(MAKE_TIME(2004, 3, 17, 5, 20), stamp), 0);
@@ -122,7 +122,7 @@ TEST_F(UnicodeNames, ACollectionInUtf8WithAndWithoutAMarkLoadsStampsAndSavesEver
         PUMP();
         for (const std::string &n : NAMES) EXPECT_EQ(WRITE_TIME(folder + n), want) << n;
         EXPECT_EQ(WRITE_TIME(folder + DECOYS[0]), decoyTime);
-        EXPECT_EQ(ROW_FIELDS(FIELD_NAME), NAMES) << "after the reload";
+        EXPECT_EQ(ROW_FIELDS(ROW_FIELD_NAME), NAMES) << "after the reload";
 
         // A save keeps the names exactly (the rows give the disk's case) and
         // marks a file that had no mark.
@@ -140,7 +140,7 @@ TEST_F(UnicodeNames, ACollectionInUtf8WithAndWithoutAMarkLoadsStampsAndSavesEver
         START_MAIN_WINDOW(base);
         EXPECT_EQ(SLOT_ENTRY(0), COLLECTION + " 2");
         SELECT_SLOT(0);
-        EXPECT_EQ(ROW_FIELDS(FIELD_NAME), NAMES);
+        EXPECT_EQ(ROW_FIELDS(ROW_FIELD_NAME), NAMES);
         CLOSE_MAIN_WINDOW();
         for (const std::string &n : NAMES) WRITE_BYTES(folder + n, n);   // new write times for the next round
     }
@@ -158,8 +158,8 @@ TEST_F(UnicodeNames, AWindows1252FileOfAnEarlierVersionLoadsTheSameBeforeAndAfte
     EXPECT_EQ(SLOT_ENTRY(0), "R\xC3\xA9sum\xC3\xA9 \xC3\xA9t\xC3\xA9");
     EXPECT_EQ(SLOT_ENTRY(1), "Na\xC3\xAFve \xE2\x82\xAC \xC2\xA9");
     SELECT_SLOT(0);
-    EXPECT_EQ(ROW_FIELDS(FIELD_NAME), std::vector<std::string>{"R\xC3\xA9sum\xC3\xA9.txt"});
-    EXPECT_EQ(ROW_FIELDS(FIELD_FOLDER), std::vector<std::string>{cafe});
+    EXPECT_EQ(ROW_FIELDS(ROW_FIELD_NAME), std::vector<std::string>{"R\xC3\xA9sum\xC3\xA9.txt"});
+    EXPECT_EQ(ROW_FIELDS(ROW_FIELD_FOLDER), std::vector<std::string>{cafe});
     EXPECT_EQ(READ_BYTES(ini), legacy) << "loading changed the file";
 
     CLICK(IDC_NOW);
@@ -173,8 +173,8 @@ TEST_F(UnicodeNames, AWindows1252FileOfAnEarlierVersionLoadsTheSameBeforeAndAfte
     EXPECT_EQ(SLOT_ENTRY(0), "R\xC3\xA9sum\xC3\xA9 \xC3\xA9t\xC3\xA9");
     EXPECT_EQ(SLOT_ENTRY(1), "Na\xC3\xAFve \xE2\x82\xAC \xC2\xA9");
     SELECT_SLOT(0);
-    EXPECT_EQ(ROW_FIELDS(FIELD_FOLDER), std::vector<std::string>{cafe});
-    EXPECT_EQ(ROW_FIELDS(FIELD_NAME), std::vector<std::string>{"R\xC3\xA9sum\xC3\xA9.txt"});
+    EXPECT_EQ(ROW_FIELDS(ROW_FIELD_FOLDER), std::vector<std::string>{cafe});
+    EXPECT_EQ(ROW_FIELDS(ROW_FIELD_NAME), std::vector<std::string>{"R\xC3\xA9sum\xC3\xA9.txt"});
 }
 
 TEST_F(UnicodeNames, AddFilesThroughTheOpenDialogAddsThePickedNamesAndNoOthers)
@@ -195,11 +195,11 @@ TEST_F(UnicodeNames, AddFilesThroughTheOpenDialogAddsThePickedNamesAndNoOthers)
     PUMP();
     ASSERT_TRUE(r.dialog);
     EXPECT_FALSE(r.timedOut);
-    std::vector<std::string> names = ROW_FIELDS(FIELD_NAME), sorted = NAMES;
+    std::vector<std::string> names = ROW_FIELDS(ROW_FIELD_NAME), sorted = NAMES;
     std::sort(names.begin(), names.end());
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(names, sorted);
-    EXPECT_EQ(ROW_FIELDS(FIELD_FOLDER), std::vector<std::string>(names.size(), folder));
+    EXPECT_EQ(ROW_FIELDS(ROW_FIELD_FOLDER), std::vector<std::string>(names.size(), folder));
     SetCurrentDirectoryW(WIDE(base).c_str());
     CLOSE_MAIN_WINDOW();
     CoUninitialize();
