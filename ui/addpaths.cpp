@@ -22,7 +22,7 @@ enum { PROGRESS_INTERVAL_MS = 150 };
 std::vector<std::string> g_waitingPaths;
 std::vector<std::string> g_missingPaths;   // from the command line, for the box once the window shows
 
-bool COLLECTION_ON_SHOW() { return SendDlgItemMessageA(g_hDlg, IDC_COLLECTIONS, LB_GETCURSEL, 0, 0) != LB_ERR; }
+bool IS_COLLECTION_ON_SHOW() { return SendDlgItemMessageA(g_hDlg, IDC_COLLECTIONS, LB_GETCURSEL, 0, 0) != LB_ERR; }
 
 void SHOW_WAITING()
 {
@@ -123,7 +123,7 @@ std::string PROGRAM_TEXT_OF_PATH(const std::string &utf8)
 void ADD_PATHS(const std::vector<std::string> &paths, const TREE_CHOICES &choices)
 {
     if (paths.empty()) return;
-    if (!COLLECTION_ON_SHOW()) {
+    if (!IS_COLLECTION_ON_SHOW()) {
         g_waitingPaths.insert(g_waitingPaths.end(), paths.begin(), paths.end());
         SHOW_WAITING();
         return;
@@ -189,7 +189,7 @@ void REPORT_MISSING_PATHS()
 
 void ADD_WAITING_PATHS()
 {
-    if (g_waitingPaths.empty() || !COLLECTION_ON_SHOW()) return;
+    if (g_waitingPaths.empty() || !IS_COLLECTION_ON_SHOW()) return;
     std::vector<std::string> paths;
     paths.swap(g_waitingPaths);
     ADD_PATHS(paths, TREE_CHOICES());
