@@ -63,7 +63,7 @@ PATH_ROW LOOK_UP_ONE(const std::string &folder, const std::string &name)
     return FOUND_ENTRY(entryName, found);
 }
 
-bool PLAIN_ASCII(const std::string &text)
+bool IS_PLAIN_ASCII(const std::string &text)
 {
     for (unsigned char c : text)
         if (c < 32 || c >= 127) return false;
@@ -73,7 +73,7 @@ bool PLAIN_ASCII(const std::string &text)
 // A name the path rules take for a device (CON, NUL.txt, com1.log ...):
 // a search of it finds the device whether or not such a file exists.
 // Asked for every listed name, so it copies nothing.
-bool DEVICE_NAME(const std::string &name)
+bool IS_DEVICE_NAME(const std::string &name)
 {
     size_t n = name.find('.');
     if (n == std::string::npos) n = name.size();
@@ -98,9 +98,9 @@ bool DEVICE_NAME(const std::string &name)
 // 260-character limit cuts.
 bool NAME_SETTLED_BY_READ(const std::string &folder, const std::string &name)
 {
-    if (name.empty() || folder.size() + name.size() > TEXT_LIMIT - 1 || !PLAIN_ASCII(name)) return false;
+    if (name.empty() || folder.size() + name.size() > TEXT_LIMIT - 1 || !IS_PLAIN_ASCII(name)) return false;
     if (name.find_first_of("*?<>\"|:/\\~") != std::string::npos) return false;
-    return name.back() != '.' && name.back() != ' ' && !DEVICE_NAME(name);
+    return name.back() != '.' && name.back() != ' ' && !IS_DEVICE_NAME(name);
 }
 
 // A name that may be some file's short (8.3) name: not finding it among the

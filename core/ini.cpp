@@ -565,7 +565,7 @@ static size_t FIND_SECTION(const INI_FILE &ini, const char *section)
     return it == ini.sectionIndex.end() ? INI_NONE : it->second;
 }
 
-static size_t FIND_KEY(const INI_FILE &ini, size_t sec, const char *key)
+static size_t FIND_KEY_LINE(const INI_FILE &ini, size_t sec, const char *key)
 {
     if (sec == INI_NONE) return INI_NONE;
     return KEY_FIND(ini, ini.sections[sec].keys, LOOKUP_NAME(ini, key));
@@ -617,7 +617,7 @@ int INI_READ_IN(const INI_FILE &ini, size_t section, const char *key, const char
 {
     if (!buf || bufSize == 0) return 0;
     if (section != INI_NONE) {
-        size_t line = FIND_KEY(ini, section, key);
+        size_t line = FIND_KEY_LINE(ini, section, key);
         LINE_PARTS p = line == INI_NONE ? LINE_PARTS{LINE_NO_VALUE, string_view(), string_view()}
                                         : SPLIT_LINE(TEXT_OF(ini, ini.lines[line]));
         if (p.kind == LINE_KEY) {
@@ -640,7 +640,7 @@ int INI_READ_IN(const INI_FILE &ini, size_t section, const char *key, const char
 std::string INI_VALUE_UTF8(const INI_FILE &ini, const char *section, const char *key)
 {
     if (ini.sections.empty()) return std::string();
-    size_t line = FIND_KEY(ini, FIND_SECTION(ini, section), key);
+    size_t line = FIND_KEY_LINE(ini, FIND_SECTION(ini, section), key);
     if (line == INI_NONE) return std::string();
     LINE_PARTS p = SPLIT_LINE(TEXT_OF(ini, ini.lines[line]));
     if (p.kind != LINE_KEY) return std::string();
