@@ -13,9 +13,7 @@ e2e_init "$@"
 
 new_app_dir app
 INI="$APP/zelvan.ini"
-DATA="$RUN_DIR/data"
-mkdir -p "$DATA"
-DATA_WIN=$(winpath "$DATA/x"); DATA_WIN=${DATA_WIN%\\x}
+new_data_dir
 for f in a.txt b.txt older.txt equal.txt newer.txt future.txt; do printf '%s\n' "$f" >"$DATA/$f"; done
 touch -d '2001-01-01 12:00:00.123456700' "$DATA/a.txt" "$DATA/b.txt"
 # Slot 1: two files, a local stamp saved. Slot 2: one file of each kind

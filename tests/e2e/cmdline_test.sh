@@ -18,21 +18,8 @@ HOLD="$BUILD/zhold.exe" LAUNCH="$BUILD/zlaunch.exe"
 
 new_app_dir app
 INI="$APP/zelvan.ini"
-DATA="$RUN_DIR/data"
-mkdir -p "$DATA"
-DATA_WIN=$(winpath "$DATA/x"); DATA_WIN=${DATA_WIN%\\x}
-
-# Three files with old times of their own (to the 100 ns Wine keeps).
-OLD=("2001-01-01 12:00:00.123456700" "2002-02-02 13:30:15.000000000" "2003-03-03 08:45:59.999999900")
-FILES=(app.exe readme.txt setup.ini)
-reset_files() {
-    local i
-    for i in 0 1 2; do
-        [ -f "$DATA/${FILES[i]}" ] || printf 'file %s\n' "$i" >"$DATA/${FILES[i]}"
-        touch -d "${OLD[i]}" "$DATA/${FILES[i]}"
-    done
-}
-reset_files
+new_data_dir
+reset_old_files
 
 # Slot 3: the three files, 17 March 2004 05:20, creation time on. Slot 7
 # shares its name in other letter case; slot 9 lists a file that is gone.
@@ -47,8 +34,6 @@ write_settings() {
 }
 write_settings
 
-all_times() { times "$DATA/app.exe" "$DATA/readme.txt" "$DATA/setup.ini"; }
-old_times() { local i; for i in 0 1 2; do echo "${OLD[i]}"; done; }
 STAMP_LOCAL="2004-03-17 05:20:00.000000000"
 
 # --- help, list and bad command lines
@@ -214,7 +199,7 @@ say "/restore put back the old times to the 100 ns and left the edited file alon
 zrun 1 /restore 3
 expect_out "Restored 2 of 3 files; 1 changed since the stamp, left as it is"
 [ "$(all_times)" = "$(printf '%s\n' "${OLD[0]}" "$edited" "${OLD[2]}")" ] || fail "a second /restore changed times"
-reset_files
+reset_old_files
 zrun 3 /restore 7
 err_has "zelvan: collection 7 has no restore point in $(winpath "$APP/zelvan.restore")"
 
@@ -225,7 +210,7 @@ expect_out "Stamped 3 of 3 files"
 cmp -s "$INI" "$RUN_DIR/settings.before" || fail "/at changed the settings file"
 zrun 0 /check 3 /at "2010-05-06 07:08:09" /nocreated
 zrun 1 /check 3
-reset_files
+reset_old_files
 
 # --- a locked file: reported, the others stamped
 mkfifo "$RUN_DIR/hold.in"
@@ -251,13 +236,13 @@ out=$(cd "$APP" && timeout 60 "$WINE_RUN" cmd /c "zelvan.exe /stamp 3 & echo %er
 [ "$out" = "Stamped 3 of 3 files
 0" ] || fail "cmd /c \"zelvan.exe /stamp 3 & echo %errorlevel%\" printed: $out"
 say "cmd.exe: the summary, then %errorlevel% 0"
-reset_files
+reset_old_files
 
 # --- a missing file
 zrun 1 /stamp 9
 expect_err "missing: $DATA_WIN\\gone.txt"
 expect_out "Stamped 1 of 2 files; 1 missing"
-reset_files
+reset_old_files
 
 # --- a date the file system cannot hold: stamped, but reported
 zrun_any /stamp 9 /at "1800-01-01 00:00" /nocreated
@@ -270,7 +255,7 @@ else
     expect_out "Stamped 1 of 2 files; 1 holds another time than the one chosen; 1 missing"
     say "a date the file system cannot hold is reported with the time the file keeps ($(times "$DATA/readme.txt"))"
 fi
-reset_files
+reset_old_files
 
 # --- a damaged entry of the restore file: refused by name, the rest restored
 zrun 0 /stamp 3
@@ -282,7 +267,7 @@ grep -q "^damaged entry in $(sed 's/[\\.]/\\&/g' <<<"$(winpath "$APP/zelvan.rest
 [ "$(all_times)" = "$(printf '%s\n' "${OLD[0]}" "$STAMP_LOCAL" "${OLD[2]}")" ] || fail "after restoring around a damaged entry:
 $(all_times)"
 say "a damaged entry is named and left alone, the others restored"
-reset_files
+reset_old_files
 rm -f "$APP/zelvan.restore"
 
 # --- the restore file cannot be read or written
@@ -308,7 +293,7 @@ say "a collection named Größe stamps файл.txt"
 write_settings
 
 # --- the window and the command line give the same times on disk
-reset_files
+reset_old_files
 start_zelvan
 zdrive <<EOF
 exe "$APP_WIN"
@@ -325,7 +310,7 @@ EOF
 expect_exit 0
 point_window=$(ini_section "$APP/zelvan.restore" "Collection 3" | grep -v '^Taken=')
 from_window=$(all_times; zdrive file-times "$DATA_WIN\\app.exe" ";" file-times "$DATA_WIN\\readme.txt" ";" file-times "$DATA_WIN\\setup.ini")
-reset_files
+reset_old_files
 zrun 0 /stamp 3
 from_command=$(all_times; zdrive file-times "$DATA_WIN\\app.exe" ";" file-times "$DATA_WIN\\readme.txt" ";" file-times "$DATA_WIN\\setup.ini")
 point_command=$(ini_section "$APP/zelvan.restore" "Collection 3" | grep -v '^Taken=')

@@ -13,8 +13,7 @@ e2e_init "$@"
 KILLS=${KILLS:-20}
 FILES=2000
 new_app_dir app
-DATA="$RUN_DIR/data"
-mkdir -p "$DATA"
+new_data_dir
 RESTORE="$APP/zelvan.restore"
 
 # --- 2,000 files with varied times, to the 100 nanoseconds -------------------
@@ -27,7 +26,6 @@ originals() { find "$DATA" -type f -printf '%f %T@\n' | sort; }
 originals >"$RUN_DIR/originals"
 [ "$(wc -l <"$RUN_DIR/originals")" = $FILES ] || fail "could not make $FILES files"
 
-DATA_WIN=$(winpath "$DATA")
 {
     printf '[Collection 1]\r\nzvName=Release\r\nzvDate=2004 3 17\r\nzvTime=5 20 0 0\r\nzvSetC=1\r\n'
     for i in $(seq 1 $FILES); do printf 'F%d=%s\\file %04d.txt\r\n' "$i" "$DATA_WIN" "$i"; done

@@ -10,11 +10,9 @@ export TZ=Europe/Berlin
 e2e_init "$@"
 
 MAIN="Quillet Zelvane 1.0"
-DATA="$RUN_DIR/data"
-mkdir -p "$DATA"
+new_data_dir
 printf 'one' >"$DATA/one.txt"
 printf 'two' >"$DATA/two.txt"
-DATA_WIN=$(winpath "$DATA")
 if [ "$(zdrive creation-kept "$DATA_WIN")" != kept ]; then
     skip_check "creation times: this file system under Wine does not keep a creation time apart from the last-write time (probe in $DATA_WIN)"
     exit 0

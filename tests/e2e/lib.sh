@@ -101,6 +101,28 @@ new_app_dir() {
     APP_WIN=$(winpath "$APP/zelvan.exe")
 }
 
+# A folder for a test's files, $DATA, and its Windows path, $DATA_WIN.
+new_data_dir() {
+    DATA="$RUN_DIR/data"
+    mkdir -p "$DATA"
+    DATA_WIN=$(winpath "$DATA")
+}
+
+# Three files in $DATA, named in FILES, with old times of their own in OLD (to
+# the 100 ns Wine keeps). reset_old_files makes any that is missing and gives
+# each its old time again; a file already there keeps its text.
+reset_old_files() {
+    local i
+    OLD=("2001-01-01 12:00:00.123456700" "2002-02-02 13:30:15.000000000" "2003-03-03 08:45:59.999999900")
+    FILES=(app.exe readme.txt setup.ini)
+    for i in 0 1 2; do
+        [ -f "$DATA/${FILES[i]}" ] || printf 'file %s\n' "$i" >"$DATA/${FILES[i]}"
+        touch -d "${OLD[i]}" "$DATA/${FILES[i]}"
+    done
+}
+all_times() { times "$DATA/app.exe" "$DATA/readme.txt" "$DATA/setup.ini"; }
+old_times() { local i; for i in 0 1 2; do echo "${OLD[i]}"; done; }
+
 start_zelvan() {
     [ -z "$ZPID" ] || fail "zelvan.exe is already running (pid $ZPID)"
     "$WINE_RUN" "$APP/zelvan.exe" </dev/null >>"$RUN_DIR/zelvan.log" 2>&1 &

@@ -15,13 +15,12 @@ QUESTION="Tevo Zelvane message"
 
 new_app_dir app
 INI="$APP/zelvan.ini"
-DATA="$RUN_DIR/data"
+new_data_dir
 mkdir -p "$DATA/release/bin" "$DATA/release/docs"
 printf 'read me' >"$DATA/notes.txt"
 printf 'exe' >"$DATA/release/app.exe"
 printf 'dll' >"$DATA/release/bin/core.dll"
 printf 'txt' >"$DATA/release/docs/readme.txt"
-DATA_WIN=$(winpath "$DATA")
 MISSING_WIN="$DATA_WIN\\no such file.txt"
 
 "$WINE_RUN" "$APP/zelvan.exe" "$DATA_WIN\\notes.txt" "$DATA_WIN\\release" "$MISSING_WIN" \

@@ -15,13 +15,11 @@ QUESTION="Tevo Zelvane message"
 
 new_app_dir app
 INI="$APP/zelvan.ini"
-DATA="$RUN_DIR/data"
-mkdir -p "$DATA"
+new_data_dir
 printf '0123456789' >"$DATA/readme.txt"     # 10 bytes
 printf 'ok' >"$DATA/setup.ini"               # 2 bytes
 head -c 300 /dev/zero >"$DATA/app.exe"       # 300 bytes
 touch -d '2001-01-01 12:00:00' "$DATA"/*
-DATA_WIN=$(winpath "$DATA")
 
 # The stamp is 05:20 local time under the time-zone rules of the stamped
 # date itself, whatever the season of the run.

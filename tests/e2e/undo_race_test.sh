@@ -11,9 +11,7 @@ e2e_init "$@"
 
 FILES=${FILES:-10000}
 new_app_dir app
-DATA="$RUN_DIR/data"
-mkdir -p "$DATA"
-DATA_WIN=$(winpath "$DATA/x"); DATA_WIN=${DATA_WIN%\\x}
+new_data_dir
 seq -f "$DATA/file %05g.txt" 1 "$FILES" | xargs -d '\n' touch -d "2001-01-01 12:00:00.1234567"
 {
     printf '[Collection 1]\r\nzvName=Release\r\nzvDate=2004 3 17\r\nzvTime=5 20 0 0\r\nzvSetC=0\r\n'

@@ -14,20 +14,8 @@ HOLD="$BUILD/zhold.exe"
 [ -f "$HOLD" ] || fail "no helper at $HOLD (build the zhold target)"
 new_app_dir app
 INI="$APP/zelvan.ini" RESTORE="$APP/zelvan.restore"
-DATA="$RUN_DIR/data"
-mkdir -p "$DATA"
-DATA_WIN=$(winpath "$DATA/x"); DATA_WIN=${DATA_WIN%\\x}
-
-OLD=("2001-01-01 12:00:00.123456700" "2002-02-02 13:30:15.000000000" "2003-03-03 08:45:59.999999900")
-FILES=(app.exe readme.txt setup.ini)
-reset_files() {
-    local i
-    for i in 0 1 2; do
-        printf 'file %s\n' "$i" >"$DATA/${FILES[i]}"
-        touch -d "${OLD[i]}" "$DATA/${FILES[i]}"
-    done
-    rm -f "$RESTORE"
-}
+new_data_dir
+reset_files() { reset_old_files; rm -f "$RESTORE"; }
 write_settings() {
     {
         printf '[Collection 3]\r\nzvName=Release build\r\nzvDate=2004 3 17\r\nzvTime=5 20 0 0\r\nzvSetC=0\r\n'
@@ -36,8 +24,6 @@ write_settings() {
 }
 write_settings
 
-all_times() { times "$DATA/app.exe" "$DATA/readme.txt" "$DATA/setup.ini"; }
-old_times() { local i; for i in 0 1 2; do echo "${OLD[i]}"; done; }
 expect_old_times() {
     [ "$(all_times)" = "$(old_times)" ] || fail "$1: the files do not have their old times:
 $(all_times)"
