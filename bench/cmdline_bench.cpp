@@ -171,12 +171,12 @@ bool RUN_SIZE(int files, int rounds, const std::string &in)
     // The parts of /check: the settings file read and parsed, the slot's
     // paths, the rows of the paths.
     double q0 = SECONDS_NOW();
-    INI_FILE ini;
+    IniFile ini;
     INI_LOAD(ini, g_settingsPath);
     double q1 = SECONDS_NOW();
-    CLI_COLLECTION c = COLLECTION_FOR_REQUEST(ini, 1, CLI_REQUEST());
+    CliCollection c = COLLECTION_FOR_REQUEST(ini, 1, CliRequest());
     double q2 = SECONDS_NOW();
-    std::vector<PATH_ROW> rows = ROWS_OF_PATHS(c.files.folders, c.files.names, false);
+    std::vector<PathRow> rows = ROWS_OF_PATHS(c.files.folders, c.files.names, false);
     double q3 = SECONDS_NOW();
     BARE_READ(folder);
     double q4 = SECONDS_NOW();

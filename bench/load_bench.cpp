@@ -192,7 +192,7 @@ int main(int argc, char **argv)
                 rowsRight = false;
             }
             double r = TIME_BATCHED_ROWS(m, true);
-            ROW_LOOKUP_COUNTS counts = g_rowLookupCounts;
+            RowLookupCounts counts = g_rowLookupCounts;
             double again = TIME_BATCHED_ROWS(m, false);
             std::vector<std::string> batched(g_fileRows.begin(), g_fileRows.begin() + g_fileCount);
             double o = TIME_ONE_BY_ONE(m);

@@ -41,9 +41,9 @@ int main()
         double t0 = SECONDS_NOW();
         if (!WRITE_RESTORE_POINT(restoreFile, 0, paths, utc, 1)) return 1;
         double t1 = SECONDS_NOW();
-        STAMP_TOTALS done = STAMP_FILES(paths, local, 1, STAMP_CALLBACKS());
+        StampTotals done = STAMP_FILES(paths, local, 1, StampCallbacks());
         double t2 = SECONDS_NOW();
-        RESTORE_TOTALS totals;
+        RestoreTotals totals;
         int32_t first = RESTORE_COLLECTION_TIMES(restoreFile, 0, nullptr, totals);
         double t3 = SECONDS_NOW();
         size_t restored = totals.done;

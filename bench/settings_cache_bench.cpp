@@ -63,7 +63,7 @@ int main(int argc, char **argv)
         if (!WRITE_ALL(path, text)) return 1;
     }
     size_t before = PRIVATE_BYTES(), peakBefore = PEAK_BYTES();
-    const INI_FILE *ini = nullptr;
+    const IniFile *ini = nullptr;
     double t0 = SECONDS_NOW();
     INI_CURRENT(path.c_str(), ini);
     double parse = SECONDS_NOW() - t0;
@@ -79,7 +79,7 @@ int main(int argc, char **argv)
     int n = INI_READ(*ini, "Collection 50", "zvName", "", buf, sizeof buf);
 
     // Another copy's save: a new file in its place.
-    INI_FILE changed = *ini;
+    IniFile changed = *ini;
     INI_WRITE(changed, "Collection 1", "zvName", "Changed");
     INI_SAVE(changed, path.c_str());
     t0 = SECONDS_NOW();

@@ -37,7 +37,7 @@ int BARE_STAMP(const std::vector<std::string> &paths, const FILETIME &stamp)
 // otherwise, such as the creation time on ext4, still counts as set).
 int ENGINE_STAMP(const std::vector<std::string> &paths, const SYSTEMTIME &local)
 {
-    STAMP_TOTALS totals = STAMP_FILES(paths, local, 1, STAMP_CALLBACKS());
+    StampTotals totals = STAMP_FILES(paths, local, 1, StampCallbacks());
     return (int)(totals.missing + totals.refused);
 }
 

@@ -91,9 +91,9 @@ int main(int argc, char **argv)
         BARE_READ(root + "\\", entries, bareFolders);
         double b = (SECONDS_NOW() - t0) * 1000.0;
 
-        TREE_FINDINGS found;
+        TreeFindings found;
         t0 = SECONDS_NOW();
-        WALK_TREE(root, TREE_CHOICES(), found);
+        WALK_TREE(root, TreeChoices(), found);
         double w = (SECONDS_NOW() - t0) * 1000.0;
         rows = found.rows.size();
         reads = found.foldersRead;
@@ -104,7 +104,7 @@ int main(int argc, char **argv)
         REFRESH_FILE_LIST(0);
         g_changesPending = 0;
         t0 = SECONDS_NOW();
-        ADD_PATHS({root}, TREE_CHOICES());
+        ADD_PATHS({root}, TreeChoices());
         double a = (SECONDS_NOW() - t0) * 1000.0;
         DRAIN_MESSAGES(g_hDlg);
         if ((size_t)g_fileCount != rows || (long)rows != entries + 1 || (long)reads != bareFolders) right = false;

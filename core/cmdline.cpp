@@ -23,9 +23,9 @@ bool IS_ALL_DIGITS(const std::string &s)
     return true;
 }
 
-CLI_REQUEST BAD(const std::string &why)
+CliRequest BAD(const std::string &why)
 {
-    CLI_REQUEST r;
+    CliRequest r;
     r.action = CLI_BAD;
     r.error = why;
     return r;
@@ -72,13 +72,13 @@ std::string FILES(int64_t n)
 
 // A stamp option given twice in opposite forms, or a value missing, makes the
 // command line bad; repeating the same option is harmless.
-struct OPTION_STATE {
+struct OptionState {
     bool sawCreated = false, sawNoCreated = false;
 };
 
 // Which options each command takes. A restore puts back what a forced stamp
 // changed only when forced too.
-bool TAKES_OPTION(CLI_ACTION action, const std::string &option)
+bool TAKES_OPTION(CliAction action, const std::string &option)
 {
     bool stampOption = option == "/at" || option == "/like" || option == "/created" || option == "/nocreated" ||
                        option == "/clamp";
@@ -91,7 +91,7 @@ bool TAKES_OPTION(CLI_ACTION action, const std::string &option)
 }
 
 // Why the seconds of /at @SECONDS cannot be a stamp; empty when they can.
-std::string EPOCH_ERROR(EPOCH_READ read, const std::string &value)
+std::string EPOCH_ERROR(EpochRead read, const std::string &value)
 {
     switch (read) {
     case EPOCH_OK:        return std::string();
@@ -107,7 +107,7 @@ std::string EPOCH_ERROR(EPOCH_READ read, const std::string &value)
 
 // The value of /at, args[i]: "@SECONDS", or a local date and time that may
 // come as one quoted argument or as two. Returns why it is bad, or empty.
-std::string AT_VALUE(std::string value, const std::vector<std::string> &args, size_t &i, CLI_REQUEST &r)
+std::string AT_VALUE(std::string value, const std::vector<std::string> &args, size_t &i, CliRequest &r)
 {
     if (!value.empty() && value[0] == '@') {
         std::string why = EPOCH_ERROR(PARSE_EPOCH_SECONDS(value.substr(1), r.epochTicks), value);
@@ -169,7 +169,7 @@ std::vector<std::string> SPLIT_COMMAND_LINE(const std::string &text)
     return args;
 }
 
-int PARSE_STAMP_TEXT(const std::string &raw, STAMP_TIME &t)
+int PARSE_STAMP_TEXT(const std::string &raw, StampTime &t)
 {
     std::string text = TRIM_BLANKS(raw);
     size_t pos = 0;
@@ -192,7 +192,7 @@ int PARSE_STAMP_TEXT(const std::string &raw, STAMP_TIME &t)
     }
     if (year < 1601 || month < 1 || month > 12 || day < 1 || day > DAYS_IN_MONTH(year, month)) return 0;
     if (hour > 23 || minute > 59 || second > 59) return 0;
-    t = STAMP_TIME{};
+    t = StampTime{};
     t.year = (uint16_t)year;
     t.month = (uint16_t)month;
     t.day = (uint16_t)day;
@@ -202,7 +202,7 @@ int PARSE_STAMP_TEXT(const std::string &raw, STAMP_TIME &t)
     return 1;
 }
 
-std::string STAMP_TEXT(const STAMP_TIME &t)
+std::string STAMP_TEXT(const StampTime &t)
 {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%04u-%s-%s %s:%s:%s", (unsigned)t.year, TWO(t.month).c_str(), TWO(t.day).c_str(),
@@ -210,9 +210,9 @@ std::string STAMP_TEXT(const STAMP_TIME &t)
     return buf;
 }
 
-bool IS_REAL_STAMP_TIME(const STAMP_TIME &t)
+bool IS_REAL_STAMP_TIME(const StampTime &t)
 {
-    STAMP_TIME back{};
+    StampTime back{};
     return PARSE_STAMP_TEXT(STAMP_TEXT(t), back) && STAMP_TEXT(back) == STAMP_TEXT(t);
 }
 
@@ -225,9 +225,9 @@ std::vector<std::string> PATH_ARGUMENTS(const std::vector<std::string> &args)
     return paths;
 }
 
-CLI_REQUEST PARSE_COMMAND_LINE(const std::vector<std::string> &args)
+CliRequest PARSE_COMMAND_LINE(const std::vector<std::string> &args)
 {
-    CLI_REQUEST r;
+    CliRequest r;
     if (args.empty() || args[0].empty() || args[0][0] != '/') return r;
 
     std::string command = LOWER_ASCII(args[0]);
@@ -246,7 +246,7 @@ CLI_REQUEST PARSE_COMMAND_LINE(const std::vector<std::string> &args)
     else return BAD("unknown command " + args[0]);
 
     bool haveCollection = false;
-    OPTION_STATE seen;
+    OptionState seen;
     for (size_t i = 1; i < args.size(); i++) {
         const std::string &a = args[i];
         if (a.empty() || a[0] != '/') {
@@ -319,7 +319,7 @@ std::string USAGE_TEXT()
            "the restore file cannot be read. Without arguments the program opens its window.";
 }
 
-bool SLOT_IS_SAVED(const INI_FILE &ini, int n)
+bool SLOT_IS_SAVED(const IniFile &ini, int n)
 {
     if (n < 1 || n > SLOT_COUNT) return false;
     // Section names are looked up without regard to letter case, as the
@@ -341,7 +341,7 @@ int SLOT_NUMBER(const std::string &raw)
     return n >= 1 && n <= SLOT_COUNT ? n : 0;
 }
 
-int RESOLVE_COLLECTION(const INI_FILE &ini, const std::string &raw, std::string &error, SAME_NAME_PROC sameName)
+int RESOLVE_COLLECTION(const IniFile &ini, const std::string &raw, std::string &error, SameNameProc sameName)
 {
     std::string text = TRIM_BLANKS(raw);
     // A slot number comes first: a collection whose name is a number from 1
@@ -366,12 +366,12 @@ int RESOLVE_COLLECTION(const INI_FILE &ini, const std::string &raw, std::string 
     return 0;
 }
 
-CLI_COLLECTION COLLECTION_FOR_REQUEST(const INI_FILE &ini, int n, const CLI_REQUEST &request)
+CliCollection COLLECTION_FOR_REQUEST(const IniFile &ini, int n, const CliRequest &request)
 {
-    CLI_COLLECTION c;
+    CliCollection c;
     c.slot = n;
     c.label = SLOT_LABEL_UTF8(ini, n);
-    SLOT_RECORD &rec = c.files;
+    SlotRecord &rec = c.files;
     READ_SLOT(ini, n - 1, rec);
     c.hasTime = rec.hasDate;
     c.time = rec.time;
@@ -391,9 +391,9 @@ CLI_COLLECTION COLLECTION_FOR_REQUEST(const INI_FILE &ini, int n, const CLI_REQU
     return c;
 }
 
-std::string LIST_LINE(const INI_FILE &ini, int n)
+std::string LIST_LINE(const IniFile &ini, int n)
 {
-    CLI_COLLECTION c = COLLECTION_FOR_REQUEST(ini, n, CLI_REQUEST());
+    CliCollection c = COLLECTION_FOR_REQUEST(ini, n, CliRequest());
     // A section without a date shows, and stamps, the current time.
     std::string when = c.hasTime ? STAMP_TEXT(c.time) : "now";
     std::string name = c.label;

@@ -17,13 +17,13 @@ enum {
     EXIT_UNREADABLE = 3,    // the settings file or the restore file cannot be read
 };
 
-enum CLI_ACTION { CLI_WINDOW, CLI_HELP, CLI_LIST, CLI_STAMP, CLI_CHECK, CLI_RESTORE, CLI_BAD };
+enum CliAction { CLI_WINDOW, CLI_HELP, CLI_LIST, CLI_STAMP, CLI_CHECK, CLI_RESTORE, CLI_BAD };
 
-struct CLI_REQUEST {
-    CLI_ACTION action = CLI_WINDOW;
+struct CliRequest {
+    CliAction action = CLI_WINDOW;
     std::string collection;   // the argument naming it, as given
     bool hasAt = false;       // /at given: `at` replaces the saved date and time
-    STAMP_TIME at = {};
+    StampTime at = {};
     bool hasEpoch = false;    // /at @SECONDS: `epochTicks` (UTC) is the stamp
     uint64_t epochTicks = 0;
     bool hasLike = false;     // /like FILE: that file's last-write time is the stamp
@@ -43,7 +43,7 @@ std::vector<std::string> SPLIT_COMMAND_LINE(const std::string &text);
 
 // No arguments, or a first argument that does not start with "/" (files
 // dropped on the program's icon), asks for the window.
-CLI_REQUEST PARSE_COMMAND_LINE(const std::vector<std::string> &args);
+CliRequest PARSE_COMMAND_LINE(const std::vector<std::string> &args);
 // The paths of a command line that asks for the window (Send To, a drop on
 // the program's icon): every argument that is not empty and does not start
 // with "/". None for any other command line.
@@ -51,23 +51,23 @@ std::vector<std::string> PATH_ARGUMENTS(const std::vector<std::string> &args);
 
 // "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS", blanks around it allowed;
 // a real calendar date from year 1601 to 9999. Returns 0 for anything else.
-int PARSE_STAMP_TEXT(const std::string &text, STAMP_TIME &t);
+int PARSE_STAMP_TEXT(const std::string &text, StampTime &t);
 // "2004-03-17 05:20:00".
-std::string STAMP_TEXT(const STAMP_TIME &t);
+std::string STAMP_TEXT(const StampTime &t);
 // Whether year, month, day, hour, minute and second make a real date and
 // time that PARSE_STAMP_TEXT would accept.
-bool IS_REAL_STAMP_TIME(const STAMP_TIME &t);
+bool IS_REAL_STAMP_TIME(const StampTime &t);
 
 // The text of /? (lines joined by "\n").
 std::string USAGE_TEXT();
 
 // Whether slot n (1..50) has a section in the settings file.
-bool SLOT_IS_SAVED(const INI_FILE &ini, int n);
+bool SLOT_IS_SAVED(const IniFile &ini, int n);
 // Whether two names in UTF-8 are the same, letter case aside. The ASCII form
 // needs no platform; the program passes the platform's comparison, which
 // knows the letters of every script and takes names that differ only in
 // Unicode normal form for the same name.
-typedef bool (*SAME_NAME_PROC)(const std::string &a, const std::string &b);
+typedef bool (*SameNameProc)(const std::string &a, const std::string &b);
 bool SAME_NAME_ASCII(const std::string &a, const std::string &b);
 // The slot (1..50) that `text` names by its number, blanks around it
 // allowed; 0 when it is not a slot number.
@@ -77,30 +77,30 @@ int SLOT_NUMBER(const std::string &text);
 // file holds them, in UTF-8, never in a code page that may have lost
 // characters of them. Only saved slots count. Returns the slot (1..50), or 0
 // with `error` (UTF-8) saying why.
-int RESOLVE_COLLECTION(const INI_FILE &ini, const std::string &text, std::string &error,
-                       SAME_NAME_PROC sameName = SAME_NAME_ASCII);
+int RESOLVE_COLLECTION(const IniFile &ini, const std::string &text, std::string &error,
+                       SameNameProc sameName = SAME_NAME_ASCII);
 
 // What a command applies to one collection: its slot, label, stamp, option
 // (0 or 1) and stored paths. `hasTime` is false when the section holds no
 // date (the window then shows, and stamps, the current time).
-struct CLI_COLLECTION {
+struct CliCollection {
     int slot = 0;
     std::string label;        // UTF-8
     bool hasTime = false;
-    STAMP_TIME time = {};
+    StampTime time = {};
     int setCreated = 1;
     std::vector<std::string> paths;
-    SLOT_RECORD files;        // the same paths as a load reads them
+    SlotRecord files;        // the same paths as a load reads them
 };
 // Reads slot n, then lets /at, /like, /created and /nocreated replace what
 // is saved (`hasTime` is then true; the stamp of @SECONDS and /like is not
 // a local time and is not in `time`).
-CLI_COLLECTION COLLECTION_FOR_REQUEST(const INI_FILE &ini, int n, const CLI_REQUEST &request);
+CliCollection COLLECTION_FOR_REQUEST(const IniFile &ini, int n, const CliRequest &request);
 
 // One line of /list in UTF-8: slot, name, files, date and time, option,
 // tab-separated; a tab, CR or LF in the name is a blank, so every line has
 // exactly five fields.
-std::string LIST_LINE(const INI_FILE &ini, int n);
+std::string LIST_LINE(const IniFile &ini, int n);
 
 // Closing summaries. "Stamped 118 of 120 files; 2 could not be changed".
 // Files kept at another time than the stamp (held) count as stamped; `kept`

@@ -29,7 +29,7 @@ std::string SECTION_NAME(int32_t entry)
 
 // A read as the profile functions give it: the value, or the default when the
 // key is missing, cut to 259 characters; an empty result means "no characters".
-static std::string READ_VALUE(const INI_FILE &ini, const std::string &section, const char *key,
+static std::string READ_VALUE(const IniFile &ini, const std::string &section, const char *key,
                               const char *def)
 {
     char buf[TEXT_BYTES];
@@ -44,7 +44,7 @@ static std::string FILE_KEY(int64_t k)
     return "F" + PLAIN_FORM(k);
 }
 
-std::string SLOT_LABEL(const INI_FILE &ini, int slot)
+std::string SLOT_LABEL(const IniFile &ini, int slot)
 {
     std::string section = "Collection" + BLANK_LED_FORM(slot, 15);
     std::string name = READ_VALUE(ini, section, "zvName", "");
@@ -54,7 +54,7 @@ std::string SLOT_LABEL(const INI_FILE &ini, int slot)
     return section;
 }
 
-std::string SLOT_LABEL_UTF8(const INI_FILE &ini, int slot)
+std::string SLOT_LABEL_UTF8(const IniFile &ini, int slot)
 {
     std::string section = "Collection" + BLANK_LED_FORM(slot, 15);
     std::string name = INI_VALUE_UTF8(ini, section.c_str(), "zvName");
@@ -65,12 +65,12 @@ std::string SLOT_LABEL_UTF8(const INI_FILE &ini, int slot)
     return section;
 }
 
-std::string DATE_TEXT(const STAMP_TIME &t)
+std::string DATE_TEXT(const StampTime &t)
 {
     return PLAIN_FORM(t.year) + BLANK_LED_FORM(t.month, 7) + BLANK_LED_FORM(t.day, 7);
 }
 
-std::string TIME_TEXT(const STAMP_TIME &t)
+std::string TIME_TEXT(const StampTime &t)
 {
     return PLAIN_FORM(t.hour) + BLANK_LED_FORM(t.minute, 7) + BLANK_LED_FORM(t.second, 7) +
            BLANK_LED_FORM(t.milliseconds, 7);
@@ -92,11 +92,11 @@ static std::string_view BLANK_FIELD(std::string_view text, int n)
     return text.substr(start, end - start);
 }
 
-void READ_SLOT(const INI_FILE &ini, int32_t entry, SLOT_RECORD &rec)
+void READ_SLOT(const IniFile &ini, int32_t entry, SlotRecord &rec)
 {
     std::string section = SECTION_NAME(entry);
     rec.hasDate = false;
-    rec.time = STAMP_TIME{};
+    rec.time = StampTime{};
     rec.setCreated = -1;
     rec.folders.clear();
     rec.names.clear();
@@ -155,8 +155,8 @@ void READ_SLOT(const INI_FILE &ini, int32_t entry, SLOT_RECORD &rec)
     }
 }
 
-void WRITE_SLOT(INI_FILE &ini, int32_t entry, const std::string &name, const STAMP_TIME &date,
-                const STAMP_TIME &time, int checkState, const std::vector<std::string> &paths)
+void WRITE_SLOT(IniFile &ini, int32_t entry, const std::string &name, const StampTime &date,
+                const StampTime &time, int checkState, const std::vector<std::string> &paths)
 {
     std::string section = SECTION_NAME(entry);
     const char *sec = section.c_str();
@@ -214,11 +214,11 @@ static bool IS_COLLECTION_KEY(std::string_view line)
     return true;
 }
 
-std::vector<std::string> MISNAMED_SECTIONS(const INI_FILE &ini)
+std::vector<std::string> MISNAMED_SECTIONS(const IniFile &ini)
 {
     std::vector<std::string> named;
     for (size_t s = 1; s < ini.sections.size(); s++) {
-        const INI_SECTION &section = ini.sections[s];
+        const IniSection &section = ini.sections[s];
         std::string upper = section.name;
         for (char &c : upper)
             if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
@@ -228,7 +228,7 @@ std::vector<std::string> MISNAMED_SECTIONS(const INI_FILE &ini)
         if (slot)
             continue;
         for (uint32_t i : section.lines) {
-            const INI_LINE &line = ini.lines[i];
+            const IniLine &line = ini.lines[i];
             if (!line.removed && IS_COLLECTION_KEY(std::string_view(ini.arena).substr(line.text, line.textLen))) {
                 named.push_back(section.name);
                 break;

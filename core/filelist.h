@@ -12,7 +12,7 @@
 
 // The five fields of a row, numbered from 1 as ROW_FIELD and the sort take them.
 // Prefixed: FIELD_SIZE is also a macro of mingw-w64's driver headers.
-enum ROW_FIELD_NUMBER {
+enum RowFieldNumber {
     ROW_FIELD_NAME = 1, ROW_FIELD_FOLDER, ROW_FIELD_SIZE, ROW_FIELD_MODIFIED, ROW_FIELD_ATTRIBUTES
 };
 

@@ -17,8 +17,8 @@
 #include "textlimit.h"
 #include "winhelp_win.h"
 
-ROW_LOOKUP_COUNTS g_rowLookupCounts;
-ROW_LOOKUP_RULE g_rowLookupRule = {256, 2, 24};
+RowLookupCounts g_rowLookupCounts;
+RowLookupRule g_rowLookupRule = {256, 2, 24};
 
 namespace {
 
@@ -32,9 +32,9 @@ std::unordered_map<std::string, size_t> g_givenUpFor;
 
 uint64_t SIZE_OF(DWORD high, DWORD low) { return (uint64_t)low + ((uint64_t)high << 32); }
 
-PATH_ROW FOUND_ENTRY(const char *name, const WIN32_FIND_DATAA &d)
+PathRow FOUND_ENTRY(const char *name, const WIN32_FIND_DATAA &d)
 {
-    PATH_ROW r;
+    PathRow r;
     r.found = true;
     r.name = name;
     r.attributes = d.dwFileAttributes;
@@ -45,19 +45,19 @@ PATH_ROW FOUND_ENTRY(const char *name, const WIN32_FIND_DATAA &d)
 }
 
 // What FindFirstFileA of folder + name finds; not found when it finds nothing.
-PATH_ROW LOOK_UP_ONE(const std::string &folder, const std::string &name)
+PathRow LOOK_UP_ONE(const std::string &folder, const std::string &name)
 {
     std::string path = CUT_TO_LIMIT(folder + name);
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(path.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return PATH_ROW();
+    if (search == INVALID_HANDLE_VALUE) return PathRow();
     FindClose(search);
     // A name the code page cannot hold comes back with "?" (no real name has
     // one): the row takes the file's short name, so that "?" is never shown,
     // stamped as a pattern or stored.
     const char *entryName = found.cFileName;
     if (strchr(entryName, '?')) {
-        if (!found.cAlternateFileName[0] || strchr(found.cAlternateFileName, '?')) return PATH_ROW();
+        if (!found.cAlternateFileName[0] || strchr(found.cAlternateFileName, '?')) return PathRow();
         entryName = found.cAlternateFileName;
     }
     return FOUND_ENTRY(entryName, found);
@@ -148,39 +148,39 @@ bool SAME_KEY(const char *a, size_t an, const std::string &b)
 }
 
 // One distinct listed name; the names of one key are chained.
-struct LISTED_NAME {
+struct ListedName {
     const std::string *name;
     int32_t exact = -1;         // entry index of that exact name
     int32_t nextOfKey = -1;
 };
 // One key of the listed names: the entries of the read whose names match it
 // without regard to case; the others are only counted.
-struct LISTED_KEY {
-    int32_t firstName;          // its first LISTED_NAME
+struct ListedKey {
+    int32_t firstName;          // its first ListedName
     int32_t firstEntry = -1;    // entry index of the first match
     int count = 0;
 };
 // What the read keeps of a matching entry; its name lies in `names`.
-struct READ_ENTRY {
+struct ReadEntry {
     uint32_t attributes, nameAt, nameLength;
     uint64_t size;
     FILETIME created, written;
 };
-struct FOLDER_READ {
+struct FolderRead {
     bool whole = false;        // every entry read
     bool otherLetters = false; // an entry name beyond plain ASCII: its case rules are not ours
     bool exactOnly = false;    // read until every listed name was met exactly
     size_t entriesRead = 0;
-    std::vector<READ_ENTRY> entries;
+    std::vector<ReadEntry> entries;
     std::string names;
-    std::vector<LISTED_NAME> listedNames;
-    std::vector<LISTED_KEY> keys;
+    std::vector<ListedName> listedNames;
+    std::vector<ListedKey> keys;
     std::vector<int32_t> table;       // key index, -1 where empty; a power of two long
-    std::vector<int32_t> nameOfListed; // for each listed file, its LISTED_NAME
+    std::vector<int32_t> nameOfListed; // for each listed file, its ListedName
 };
 
 // The table slot of the key of s, or the empty one where it would go.
-size_t KEY_SLOT(const FOLDER_READ &read, const char *s, size_t n)
+size_t KEY_SLOT(const FolderRead &read, const char *s, size_t n)
 {
     size_t mask = read.table.size() - 1, i = (size_t)KEY_HASH(s, n) & mask;
     while (read.table[i] >= 0 &&
@@ -189,17 +189,17 @@ size_t KEY_SLOT(const FOLDER_READ &read, const char *s, size_t n)
     return i;
 }
 
-void ADD_LISTED(FOLDER_READ &read, const std::string &name)
+void ADD_LISTED(FolderRead &read, const std::string &name)
 {
     size_t slot = KEY_SLOT(read, name.data(), name.size());
     int32_t *link = nullptr;
     if (read.table[slot] < 0) {
         read.table[slot] = (int32_t)read.keys.size();
-        read.keys.push_back(LISTED_KEY{(int32_t)read.listedNames.size()});
+        read.keys.push_back(ListedKey{(int32_t)read.listedNames.size()});
     } else {
         int32_t at = read.keys[(size_t)read.table[slot]].firstName;
         for (;;) {
-            LISTED_NAME &l = read.listedNames[(size_t)at];
+            ListedName &l = read.listedNames[(size_t)at];
             if (*l.name == name) {
                 read.nameOfListed.push_back(at);
                 return;
@@ -211,7 +211,7 @@ void ADD_LISTED(FOLDER_READ &read, const std::string &name)
     }
     if (link) *link = (int32_t)read.listedNames.size();
     read.nameOfListed.push_back((int32_t)read.listedNames.size());
-    read.listedNames.push_back(LISTED_NAME{&name});
+    read.listedNames.push_back(ListedName{&name});
 }
 
 // Reads the folder for the listed names. A search of an exact name that is
@@ -219,9 +219,9 @@ void ADD_LISTED(FOLDER_READ &read, const std::string &name)
 // is preferred to entries differing only in case), so the read ends early
 // once every listed name has been met exactly; it is given up once it has
 // read more entries than the rule allows for the matches met so far.
-FOLDER_READ READ_FOLDER(const std::string &folder, const std::vector<const std::string *> &listed)
+FolderRead READ_FOLDER(const std::string &folder, const std::vector<const std::string *> &listed)
 {
-    FOLDER_READ read;
+    FolderRead read;
     size_t tableSize = 16;
     while (tableSize < listed.size() * 2) tableSize *= 2;
     read.table.assign(tableSize, -1);
@@ -256,15 +256,15 @@ FOLDER_READ READ_FOLDER(const std::string &folder, const std::vector<const std::
         if (!plain || memchr(name, '?', length)) read.otherLetters = true;
         int32_t k = plain ? read.table[KEY_SLOT(read, name, length)] : -1;
         if (k >= 0) {
-            LISTED_KEY &key = read.keys[(size_t)k];
+            ListedKey &key = read.keys[(size_t)k];
             int32_t at = (int32_t)read.entries.size();
-            read.entries.push_back(READ_ENTRY{d.dwFileAttributes, (uint32_t)read.names.size(), (uint32_t)length,
+            read.entries.push_back(ReadEntry{d.dwFileAttributes, (uint32_t)read.names.size(), (uint32_t)length,
                                               SIZE_OF(d.nFileSizeHigh, d.nFileSizeLow), d.ftCreationTime,
                                               d.ftLastWriteTime});
             read.names.append(name, length);
             if (key.count++ == 0) key.firstEntry = at, hits++;
             for (int32_t n = key.firstName; n >= 0; n = read.listedNames[(size_t)n].nextOfKey) {
-                LISTED_NAME &l = read.listedNames[(size_t)n];
+                ListedName &l = read.listedNames[(size_t)n];
                 if (l.name->size() == length && memcmp(l.name->data(), name, length) == 0) {
                     if (l.exact < 0) l.exact = at, exactMet++;
                     break;
@@ -279,20 +279,20 @@ FOLDER_READ READ_FOLDER(const std::string &folder, const std::vector<const std::
     return read;
 }
 
-enum OUTCOME { NOT_SETTLED, SETTLED_MISSING, SETTLED_FOUND };
+enum Outcome { NOT_SETTLED, SETTLED_MISSING, SETTLED_FOUND };
 
 // For listed file k of the read (its name one a read can settle): a name
 // met exactly is settled by any read, whole or given up; a match without
 // regard to case, and a name not met, only by a whole read.
-OUTCOME SETTLE_FROM_READ(const FOLDER_READ &read, size_t k, PATH_ROW &row)
+Outcome SETTLE_FROM_READ(const FolderRead &read, size_t k, PathRow &row)
 {
-    const LISTED_NAME &l = read.listedNames[(size_t)read.nameOfListed[k]];
-    const READ_ENTRY *e = nullptr;
+    const ListedName &l = read.listedNames[(size_t)read.nameOfListed[k]];
+    const ReadEntry *e = nullptr;
     if (l.exact >= 0) {
         e = &read.entries[(size_t)l.exact];
     } else {
         if (!read.whole) return NOT_SETTLED;
-        const LISTED_KEY &key = read.keys[(size_t)read.table[KEY_SLOT(read, l.name->data(), l.name->size())]];
+        const ListedKey &key = read.keys[(size_t)read.table[KEY_SLOT(read, l.name->data(), l.name->size())]];
         if (key.count == 0)
             return read.otherLetters || COULD_BE_SHORT_NAME(*l.name) ? NOT_SETTLED : SETTLED_MISSING;
         // Two entries: which one a search gives is the file system's choice;
@@ -316,12 +316,12 @@ OUTCOME SETTLE_FROM_READ(const FOLDER_READ &read, size_t k, PATH_ROW &row)
 // Within one list of rows the zone and the formats stay as they are, and
 // files often share their minute (a stamped collection all of it): the
 // text of the last minute is kept while ROWS_OF_PATHS builds the texts.
-struct MINUTE_TEXT {
+struct MinuteText {
     bool kept;
     uint64_t minute;
     std::string text;
 };
-MINUTE_TEXT g_lastMinute;
+MinuteText g_lastMinute;
 
 } // namespace
 
@@ -339,14 +339,14 @@ std::string FILE_TIME_TEXT(const FILETIME &ft)
 void ROW_TEXTS_BEGIN()
 {
     FORGET_TIME_ZONE();
-    g_lastMinute = MINUTE_TEXT{true, ~0ull, std::string()};
+    g_lastMinute = MinuteText{true, ~0ull, std::string()};
 }
 
 void ROW_TEXTS_END() { g_lastMinute.kept = false; }
 
 void FORGET_GIVEN_UP_FOLDERS() { g_givenUpFor.clear(); }
 
-std::string ROW_TEXT(const std::string &folder, const PATH_ROW &row)
+std::string ROW_TEXT(const std::string &folder, const PathRow &row)
 {
     if (row.attributes & FILE_ATTRIBUTE_DIRECTORY)
         return MAKE_FOLDER_ROW(row.name, folder, FILE_TIME_TEXT(row.written), ATTRIBUTE_TEXT(row.attributes));
@@ -355,14 +355,14 @@ std::string ROW_TEXT(const std::string &folder, const PATH_ROW &row)
 
 void ADD_FILE_ROW(const std::string &folder, const std::string &name)
 {
-    PATH_ROW row = LOOK_UP_ONE(folder, name);
+    PathRow row = LOOK_UP_ONE(folder, name);
     if (row.found) APPEND_FILE_ROW(ROW_TEXT(folder, row));
 }
 
-std::vector<PATH_ROW> ROWS_OF_PATHS(const std::vector<std::string> &folders, const std::vector<std::string> &names,
+std::vector<PathRow> ROWS_OF_PATHS(const std::vector<std::string> &folders, const std::vector<std::string> &names,
                                     bool withText)
 {
-    g_rowLookupCounts = ROW_LOOKUP_COUNTS();
+    g_rowLookupCounts = RowLookupCounts();
     size_t n = folders.size() < names.size() ? folders.size() : names.size();
 
     // The listed files of each folder a read can settle, in list order.
@@ -381,7 +381,7 @@ std::vector<PATH_ROW> ROWS_OF_PATHS(const std::vector<std::string> &folders, con
         placed->second.push_back(i);
     }
 
-    std::vector<PATH_ROW> rows(n);
+    std::vector<PathRow> rows(n);
     std::vector<char> settled(n, 0);
     for (const std::string *folder : folderOrder) {
         const std::vector<size_t> &listed = byFolder[*folder];
@@ -393,7 +393,7 @@ std::vector<PATH_ROW> ROWS_OF_PATHS(const std::vector<std::string> &folders, con
         std::vector<const std::string *> listedNames;
         listedNames.reserve(listed.size());
         for (size_t i : listed) listedNames.push_back(&names[i]);
-        FOLDER_READ read = READ_FOLDER(*folder, listedNames);
+        FolderRead read = READ_FOLDER(*folder, listedNames);
         if (read.whole || read.exactOnly) {
             g_rowLookupCounts.foldersRead++;
             g_givenUpFor.erase(*folder);
@@ -429,12 +429,12 @@ std::vector<PATH_ROW> ROWS_OF_PATHS(const std::vector<std::string> &folders, con
 
 void ADD_FILE_ROWS(const std::vector<std::string> &folders, const std::vector<std::string> &names)
 {
-    std::vector<PATH_ROW> rows = ROWS_OF_PATHS(folders, names, true);
+    std::vector<PathRow> rows = ROWS_OF_PATHS(folders, names, true);
     try {
         g_fileRows.reserve((size_t)g_fileCount + rows.size() + 1);
     } catch (const std::bad_alloc &) {
         // APPEND_FILE_ROW grows the array itself and stops storing when it cannot.
     }
-    for (const PATH_ROW &row : rows)
+    for (const PathRow &row : rows)
         if (row.found) APPEND_FILE_ROW(row.text);
 }

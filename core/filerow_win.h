@@ -12,7 +12,7 @@
 // What FindFirstFileA of one path finds: the entry's own name (its letter
 // case; the short name where the code page cannot hold the long one), its
 // attributes, size and times, and with `text` asked for, its row text.
-struct PATH_ROW {
+struct PathRow {
     bool found = false;
     std::string name;
     uint32_t attributes = 0;
@@ -25,10 +25,10 @@ struct PATH_ROW {
 // folders[i] + names[i] looked up exactly as FindFirstFileA of the path
 // would, with one read of each folder that holds enough of them. The row
 // texts are built only when withText is true (the zone read once).
-std::vector<PATH_ROW> ROWS_OF_PATHS(const std::vector<std::string> &folders, const std::vector<std::string> &names,
+std::vector<PathRow> ROWS_OF_PATHS(const std::vector<std::string> &folders, const std::vector<std::string> &names,
                                     bool withText);
 // The row text of a found entry of folder.
-std::string ROW_TEXT(const std::string &folder, const PATH_ROW &row);
+std::string ROW_TEXT(const std::string &folder, const PathRow &row);
 
 void ADD_FILE_ROW(const std::string &folder, const std::string &name);
 // Appends the rows of ROWS_OF_PATHS that were found, in order: exactly the
@@ -48,19 +48,19 @@ void ROW_TEXTS_END();
 // one. It ends early once every listed name has been met exactly. A folder
 // whose read was given up is not read again in this run for as many listed
 // files or fewer. The tests lower minListed to reach the read with few files.
-struct ROW_LOOKUP_RULE {
+struct RowLookupRule {
     size_t minListed, entriesPerLookup, entriesPerFound;
 };
-extern ROW_LOOKUP_RULE g_rowLookupRule;
+extern RowLookupRule g_rowLookupRule;
 // Folders given up are read again as if never seen (for the benchmark).
 void FORGET_GIVEN_UP_FOLDERS();
 
 // How the last ROWS_OF_PATHS settled its files, for the tests and the benchmark.
-struct ROW_LOOKUP_COUNTS {
+struct RowLookupCounts {
     int foldersRead;        // read whole
     int foldersNotRead;     // too few listed files to be worth a read, or given up before
     int foldersGivenUp;     // more entries than their files' own look-ups would cost
     int fromFolderRead;     // files settled by a folder read (found or certainly missing)
     int oneByOne;           // files looked up on their own
 };
-extern ROW_LOOKUP_COUNTS g_rowLookupCounts;
+extern RowLookupCounts g_rowLookupCounts;

@@ -23,7 +23,7 @@ bool IS_FOLDER(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY
 
 // Every entry of one folder but "." and ".."; false when the read failed,
 // whole or part way (what it read is kept).
-bool READ_FOLDER(const std::string &folder, std::vector<PATH_ROW> &entries)
+bool READ_FOLDER(const std::string &folder, std::vector<PathRow> &entries)
 {
     WIN32_FIND_DATAA d;
     HANDLE search = FindFirstFileExA((folder + "*").c_str(), FindExInfoBasic, &d, FindExSearchNameMatch, nullptr,
@@ -31,7 +31,7 @@ bool READ_FOLDER(const std::string &folder, std::vector<PATH_ROW> &entries)
     if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
     do {
         if (strcmp(d.cFileName, ".") == 0 || strcmp(d.cFileName, "..") == 0) continue;
-        PATH_ROW e;
+        PathRow e;
         e.found = true;
         e.name = d.cFileName;
         e.attributes = d.dwFileAttributes;
@@ -46,25 +46,25 @@ bool READ_FOLDER(const std::string &folder, std::vector<PATH_ROW> &entries)
 }
 
 // `folder` ends in "\". Its own row is already in place.
-void WALK_FOLDER(const std::string &folder, const TREE_CHOICES &choices, TREE_FINDINGS &found,
-                 const std::function<void(const TREE_FINDINGS &)> &afterEachRead)
+void WALK_FOLDER(const std::string &folder, const TreeChoices &choices, TreeFindings &found,
+                 const std::function<void(const TreeFindings &)> &afterEachRead)
 {
-    std::vector<PATH_ROW> entries;
+    std::vector<PathRow> entries;
     bool whole = READ_FOLDER(folder, entries);
     found.foldersRead++;
     if (!whole) found.unreadable.push_back(folder.substr(0, folder.size() - 1));
     std::sort(entries.begin(), entries.end(),
-              [](const PATH_ROW &a, const PATH_ROW &b) { return TREE_NAME_BEFORE(a.name, b.name); });
+              [](const PathRow &a, const PathRow &b) { return TREE_NAME_BEFORE(a.name, b.name); });
     if (afterEachRead) afterEachRead(found);
 
-    for (const PATH_ROW &e : entries) {
+    for (const PathRow &e : entries) {
         if (IS_FOLDER(e.attributes) || !NAME_MATCHES_FILTER(e.name, choices.filter)) continue;
         if (LOST(e.name)) found.lost.emplace_back(folder, e.name);
         else if (TOO_LONG(folder + e.name)) found.tooLong.push_back(folder + e.name);
         else found.rows.push_back(ROW_TEXT(folder, e));
     }
     if (!choices.subfolders) return;
-    for (const PATH_ROW &e : entries) {
+    for (const PathRow &e : entries) {
         if (!IS_FOLDER(e.attributes)) continue;
         if (LOST(e.name)) {
             found.lost.emplace_back(folder, e.name);
@@ -89,14 +89,14 @@ bool ROW_OF_PATH(const std::string &path, std::string &row)
 {
     std::string folder, name;
     if (!SPLIT_AT_LAST_BACKSLASH(path, folder, name)) return false;
-    std::vector<PATH_ROW> rows = ROWS_OF_PATHS({folder}, {name}, true);
+    std::vector<PathRow> rows = ROWS_OF_PATHS({folder}, {name}, true);
     if (rows.empty() || !rows[0].found) return false;
     row = rows[0].text;
     return true;
 }
 
-void WALK_TREE(const std::string &folder, const TREE_CHOICES &choices, TREE_FINDINGS &found,
-               const std::function<void(const TREE_FINDINGS &)> &afterEachRead)
+void WALK_TREE(const std::string &folder, const TreeChoices &choices, TreeFindings &found,
+               const std::function<void(const TreeFindings &)> &afterEachRead)
 {
     std::string top = folder;
     // "C:\" keeps its "\"; any other folder is named without it.

@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
-struct TREE_CHOICES {
+struct TreeChoices {
     bool subfolders = true;   // walk into the folders under the first
     bool foldersToo = true;   // each folder is a row of its own, before its contents
     std::string filter;       // file names taken ("*.exe;*.dll"); empty for all
 };
 
-struct TREE_FINDINGS {
+struct TreeFindings {
     std::vector<std::string> rows;         // in the order they are to be added
     std::vector<std::string> unreadable;   // folders whose read failed (whole or part way)
     std::vector<std::string> tooLong;      // paths longer than the program takes: neither added nor entered
@@ -29,8 +29,8 @@ struct TREE_FINDINGS {
 // The tree of `folder` (a full path, with or without its closing "\"),
 // appended to `found`. `afterEachRead`, when given, is called after every
 // directory read: the window lets its messages through there.
-void WALK_TREE(const std::string &folder, const TREE_CHOICES &choices, TREE_FINDINGS &found,
-               const std::function<void(const TREE_FINDINGS &)> &afterEachRead = nullptr);
+void WALK_TREE(const std::string &folder, const TreeChoices &choices, TreeFindings &found,
+               const std::function<void(const TreeFindings &)> &afterEachRead = nullptr);
 
 // The row of one path as its directory entry gives it (a file, or a folder
 // without its contents); false when there is none.

@@ -71,13 +71,13 @@ static bool IS_ASCII(string_view s)
 // is UTF-8 itself where the system honours the manifest.
 static bool SAME_IN_BOTH(string_view text) { return IS_ASCII(text) || (PROGRAM_TEXT_IS_UTF8() && IS_UTF8(text)); }
 
-static string TO_PARSE(const INI_FILE &, string_view ansi)
+static string TO_PARSE(const IniFile &, string_view ansi)
 {
     if (SAME_IN_BOTH(ansi)) return string(ansi);
     return ANSI_TO_UTF8(string(ansi));
 }
 
-static string TO_ANSI(const INI_FILE &, string_view text)
+static string TO_ANSI(const IniFile &, string_view text)
 {
     if (SAME_IN_BOTH(text)) return string(text);
     return UTF8_TO_ANSI(string(text));
@@ -153,7 +153,7 @@ static string UTF8_TO_UNITS(string_view s, bool bigEndian)
 // key, a write gives it a value and a delete removes it.
 enum { LINE_BLANK, LINE_HEADER, LINE_KEY, LINE_NO_VALUE };
 
-struct LINE_PARTS {
+struct LineParts {
     int kind;
     string_view name;    // section of a header, key of the other lines
     string_view value;
@@ -163,9 +163,9 @@ struct LINE_PARTS {
 // and the key and value do not count; a header is "[" up to the last "]";
 // otherwise the first "=" splits key and value. A NUL ends a name or value
 // but not the line.
-static LINE_PARTS SPLIT_LINE(string_view text)
+static LineParts SPLIT_LINE(string_view text)
 {
-    LINE_PARTS p{LINE_NO_VALUE, string_view(), string_view()};
+    LineParts p{LINE_NO_VALUE, string_view(), string_view()};
     string_view t = TRIM(text);
     if (t.empty()) {
         p.kind = LINE_BLANK;
@@ -192,12 +192,12 @@ static LINE_PARTS SPLIT_LINE(string_view text)
 
 // ---- the lines' storage ---------------------------------------------------
 
-static string_view TEXT_OF(const INI_FILE &ini, const INI_LINE &line)
+static string_view TEXT_OF(const IniFile &ini, const IniLine &line)
 {
     return string_view(ini.arena).substr((size_t)line.text, line.textLen);
 }
 
-static string_view RAW_OF(const INI_FILE &ini, const INI_LINE &line)
+static string_view RAW_OF(const IniFile &ini, const IniLine &line)
 {
     return string_view(ini.arena).substr((size_t)line.raw, line.rawLen);
 }
@@ -213,7 +213,7 @@ static uint8_t EOL_CODE(string_view eol)
 }
 
 // A changed line's text goes to the end of the arena; its old text is dead.
-static void SET_TEXT(INI_FILE &ini, INI_LINE &line, const string &text)
+static void SET_TEXT(IniFile &ini, IniLine &line, const string &text)
 {
     ini.deadBytes += line.textLen + line.rawLen;
     line.text = ini.arena.size();
@@ -234,12 +234,12 @@ static uint64_t KEY_HASH(string_view upper)
     return h;
 }
 
-static string KEY_OF(const INI_FILE &ini, uint32_t line)
+static string KEY_OF(const IniFile &ini, uint32_t line)
 {
     return UPPER_ASCII(SPLIT_LINE(TEXT_OF(ini, ini.lines[line])).name);
 }
 
-static bool KEY_IS(const INI_FILE &ini, uint32_t line, string_view upper)
+static bool KEY_IS(const IniFile &ini, uint32_t line, string_view upper)
 {
     string_view name = SPLIT_LINE(TEXT_OF(ini, ini.lines[line])).name;
     if (name.size() != upper.size()) return false;
@@ -251,14 +251,14 @@ static bool KEY_IS(const INI_FILE &ini, uint32_t line, string_view upper)
 }
 
 // The slot that holds the key, or the empty one where it would go.
-static size_t KEY_SLOT(const INI_FILE &ini, const INI_KEY_INDEX &k, string_view upper)
+static size_t KEY_SLOT(const IniFile &ini, const IniKeyIndex &k, string_view upper)
 {
     size_t mask = k.slot.size() - 1, i = (size_t)KEY_HASH(upper) & mask;
     while (k.slot[i] != INI_NO_LINE && !KEY_IS(ini, k.slot[i], upper)) i = (i + 1) & mask;
     return i;
 }
 
-static size_t KEY_FIND(const INI_FILE &ini, const INI_KEY_INDEX &k, string_view upper)
+static size_t KEY_FIND(const IniFile &ini, const IniKeyIndex &k, string_view upper)
 {
     if (k.slot.empty()) return INI_NONE;
     uint32_t line = k.slot[KEY_SLOT(ini, k, upper)];
@@ -266,7 +266,7 @@ static size_t KEY_FIND(const INI_FILE &ini, const INI_KEY_INDEX &k, string_view 
 }
 
 // Adds the key's first line; returns the line already there, or INI_NONE.
-static size_t KEY_ADD(const INI_FILE &ini, INI_KEY_INDEX &k, string_view upper, size_t line)
+static size_t KEY_ADD(const IniFile &ini, IniKeyIndex &k, string_view upper, size_t line)
 {
     if ((k.count + 1) * 4 > k.slot.size() * 3) {
         std::vector<uint32_t> old;
@@ -284,7 +284,7 @@ static size_t KEY_ADD(const INI_FILE &ini, INI_KEY_INDEX &k, string_view upper, 
 
 // Empties slot i; the keys after it move up so that every key stays
 // reachable from its home slot.
-static void KEY_ERASE(const INI_FILE &ini, INI_KEY_INDEX &k, size_t i)
+static void KEY_ERASE(const IniFile &ini, IniKeyIndex &k, size_t i)
 {
     size_t mask = k.slot.size() - 1, j = i;
     k.slot[i] = INI_NO_LINE;
@@ -303,7 +303,7 @@ static void KEY_ERASE(const INI_FILE &ini, INI_KEY_INDEX &k, size_t i)
 
 // ---- parse --------------------------------------------------------------
 
-struct PARSE_STATE {
+struct ParseState {
     std::vector<size_t> blanks;                       // blank lines not yet placed
     std::vector<uint32_t> keyLines;                   // the section's key lines, in file order
     std::unordered_map<string, size_t> lastSame;      // key -> last duplicate so far
@@ -312,9 +312,9 @@ struct PARSE_STATE {
 // The section's keys are indexed once its lines are known, in a table of
 // its final size: grown key by key, a section of 100,000 keys was indexed
 // again at every doubling, each time reading every line's text anew.
-static void END_SECTION(INI_FILE &ini, PARSE_STATE &st)
+static void END_SECTION(IniFile &ini, ParseState &st)
 {
-    INI_SECTION &sec = ini.sections.back();
+    IniSection &sec = ini.sections.back();
     sec.trailing.insert(sec.trailing.end(), st.blanks.begin(), st.blanks.end());
     st.blanks.clear();
     size_t size = 8;
@@ -334,40 +334,40 @@ static void END_SECTION(INI_FILE &ini, PARSE_STATE &st)
     st.lastSame.clear();
 }
 
-static void ADD_LINE(INI_FILE &ini, PARSE_STATE &st, size_t text, size_t textLen, string_view eol, size_t raw,
+static void ADD_LINE(IniFile &ini, ParseState &st, size_t text, size_t textLen, string_view eol, size_t raw,
                      size_t rawLen)
 {
     size_t idx = ini.lines.size();
-    ini.lines.push_back(INI_LINE());
-    INI_LINE &line = ini.lines.back();
+    ini.lines.push_back(IniLine());
+    IniLine &line = ini.lines.back();
     line.text = text;
     line.textLen = (uint32_t)textLen;
     line.eol = EOL_CODE(eol);
     line.raw = raw;
     line.rawLen = (uint32_t)rawLen;
 
-    LINE_PARTS p = SPLIT_LINE(TEXT_OF(ini, line));
+    LineParts p = SPLIT_LINE(TEXT_OF(ini, line));
     if (p.kind == LINE_BLANK) {
         st.blanks.push_back(idx);
         return;
     }
     if (p.kind == LINE_HEADER) {
         END_SECTION(ini, st);
-        INI_SECTION sec;
+        IniSection sec;
         sec.name = string(p.name);
         sec.header = idx;
         ini.sectionIndex.emplace(UPPER_ASCII(p.name), ini.sections.size());
         ini.sections.push_back(std::move(sec));
         return;
     }
-    INI_SECTION &sec = ini.sections.back();
+    IniSection &sec = ini.sections.back();
     sec.lines.insert(sec.lines.end(), st.blanks.begin(), st.blanks.end());
     st.blanks.clear();
     sec.lines.push_back((uint32_t)idx);
     st.keyLines.push_back((uint32_t)idx);
 }
 
-static void RESET(INI_FILE &ini)
+static void RESET(IniFile &ini)
 {
     ini.lines.clear();
     ini.sections.clear();
@@ -375,13 +375,13 @@ static void RESET(INI_FILE &ini)
     ini.removedLines = 0;
     ini.arena.clear();
     ini.deadBytes = 0;
-    ini.sections.push_back(INI_SECTION());
+    ini.sections.push_back(IniSection());
     ini.sectionIndex.emplace(string(), 0);
 }
 
 // The lines of an ANSI or UTF-8 file point into the file's bytes (s lies
 // in the arena).
-static void PARSE_BYTES(INI_FILE &ini, PARSE_STATE &st, string_view s)
+static void PARSE_BYTES(IniFile &ini, ParseState &st, string_view s)
 {
     size_t base = (size_t)(s.data() - ini.arena.data()), i = 0;
     while (i < s.size()) {
@@ -396,7 +396,7 @@ static void PARSE_BYTES(INI_FILE &ini, PARSE_STATE &st, string_view s)
     }
 }
 
-static void PARSE_UTF16(INI_FILE &ini, PARSE_STATE &st, string_view s, bool bigEndian)
+static void PARSE_UTF16(IniFile &ini, ParseState &st, string_view s, bool bigEndian)
 {
     // An odd last byte reads as a unit whose other byte is 0 (the platform
     // reads past the end of the file there).
@@ -450,9 +450,9 @@ static string LINES_TO_UTF8(string_view s)
     return out;
 }
 
-void INI_PARSE(INI_FILE &ini, const std::string &bytes) { INI_PARSE(ini, std::string(bytes)); }
+void INI_PARSE(IniFile &ini, const std::string &bytes) { INI_PARSE(ini, std::string(bytes)); }
 
-void INI_PARSE(INI_FILE &ini, std::string &&bytes)
+void INI_PARSE(IniFile &ini, std::string &&bytes)
 {
     RESET(ini);
     ini.arena = std::move(bytes);
@@ -472,7 +472,7 @@ void INI_PARSE(INI_FILE &ini, std::string &&bytes)
         ini.encoding = INI_UTF16BE_BOM;
         s.remove_prefix(2);
     }
-    PARSE_STATE st;
+    ParseState st;
     if (ini.encoding == INI_UTF16LE_BOM || ini.encoding == INI_UTF16BE_BOM) {
         PARSE_UTF16(ini, st, s, ini.encoding == INI_UTF16BE_BOM);
     } else if (!IS_UTF8(s)) {
@@ -489,26 +489,26 @@ void INI_PARSE(INI_FILE &ini, std::string &&bytes)
     }
     END_SECTION(ini, st);
     ini.lines.shrink_to_fit();
-    for (INI_SECTION &sec : ini.sections) sec.lines.shrink_to_fit();
+    for (IniSection &sec : ini.sections) sec.lines.shrink_to_fit();
 }
 
 // ---- serialise ----------------------------------------------------------
 
-struct EMIT_STATE {
+struct EmitState {
     string out;
     bool needEol = false;    // the line before had none (it was the file's last)
     bool oddRaw = false;     // ... or ended in half a UTF-16 unit
     bool endedInCr = false;  // ... or in a lone CR
 };
 
-static string ENCODE(const INI_FILE &ini, string_view text)
+static string ENCODE(const IniFile &ini, string_view text)
 {
     if (ini.encoding == INI_UTF16LE_BOM) return UTF8_TO_UNITS(text, false);
     if (ini.encoding == INI_UTF16BE_BOM) return UTF8_TO_UNITS(text, true);
     return string(text);
 }
 
-static void EMIT(const INI_FILE &ini, EMIT_STATE &st, const INI_LINE &line)
+static void EMIT(const IniFile &ini, EmitState &st, const IniLine &line)
 {
     if (line.removed) return;
     if (st.oddRaw) st.out += '\0';
@@ -532,14 +532,14 @@ static void EMIT(const INI_FILE &ini, EMIT_STATE &st, const INI_LINE &line)
     st.endedInCr = line.eol == INI_EOL_CR;
 }
 
-std::string INI_TEXT(const INI_FILE &ini)
+std::string INI_TEXT(const IniFile &ini)
 {
-    EMIT_STATE st;
+    EmitState st;
     st.out.reserve(ini.arena.size() - std::min(ini.deadBytes, ini.arena.size()) + 16);
     if (ini.encoding == INI_UTF8_BOM) st.out = "\xEF\xBB\xBF";
     if (ini.encoding == INI_UTF16LE_BOM) st.out = "\xFF\xFE";
     if (ini.encoding == INI_UTF16BE_BOM) st.out = "\xFE\xFF";
-    for (const INI_SECTION &sec : ini.sections) {
+    for (const IniSection &sec : ini.sections) {
         if (sec.header != INI_NONE) EMIT(ini, st, ini.lines[sec.header]);
         for (size_t i : sec.lines) EMIT(ini, st, ini.lines[i]);
         for (size_t i : sec.trailing) EMIT(ini, st, ini.lines[i]);
@@ -554,18 +554,18 @@ std::string INI_TEXT(const INI_FILE &ini)
 // ---- lookups ------------------------------------------------------------
 
 // The index form of a name the program asks for.
-static string LOOKUP_NAME(const INI_FILE &ini, const char *name)
+static string LOOKUP_NAME(const IniFile &ini, const char *name)
 {
     return UPPER_ASCII(TO_PARSE(ini, TRIM(CUT_LINE(name))));
 }
 
-static size_t FIND_SECTION(const INI_FILE &ini, const char *section)
+static size_t FIND_SECTION(const IniFile &ini, const char *section)
 {
     auto it = ini.sectionIndex.find(LOOKUP_NAME(ini, section));
     return it == ini.sectionIndex.end() ? INI_NONE : it->second;
 }
 
-static size_t FIND_KEY_LINE(const INI_FILE &ini, size_t sec, const char *key)
+static size_t FIND_KEY_LINE(const IniFile &ini, size_t sec, const char *key)
 {
     if (sec == INI_NONE) return INI_NONE;
     return KEY_FIND(ini, ini.sections[sec].keys, LOOKUP_NAME(ini, key));
@@ -602,23 +602,23 @@ static bool IS_QUOTED(string_view v)
     return v.size() > 1 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0];
 }
 
-size_t INI_FIND_SECTION(const INI_FILE &ini, const char *section)
+size_t INI_FIND_SECTION(const IniFile &ini, const char *section)
 {
     return ini.sections.empty() ? INI_NONE : FIND_SECTION(ini, section);
 }
 
-int INI_READ(const INI_FILE &ini, const char *section, const char *key, const char *def,
+int INI_READ(const IniFile &ini, const char *section, const char *key, const char *def,
              char *buf, size_t bufSize)
 {
     return INI_READ_IN(ini, INI_FIND_SECTION(ini, section), key, def, buf, bufSize);
 }
 
-int INI_READ_IN(const INI_FILE &ini, size_t section, const char *key, const char *def, char *buf, size_t bufSize)
+int INI_READ_IN(const IniFile &ini, size_t section, const char *key, const char *def, char *buf, size_t bufSize)
 {
     if (!buf || bufSize == 0) return 0;
     if (section != INI_NONE) {
         size_t line = FIND_KEY_LINE(ini, section, key);
-        LINE_PARTS p = line == INI_NONE ? LINE_PARTS{LINE_NO_VALUE, string_view(), string_view()}
+        LineParts p = line == INI_NONE ? LineParts{LINE_NO_VALUE, string_view(), string_view()}
                                         : SPLIT_LINE(TEXT_OF(ini, ini.lines[line]));
         if (p.kind == LINE_KEY) {
             string_view v = p.value;
@@ -637,12 +637,12 @@ int INI_READ_IN(const INI_FILE &ini, size_t section, const char *key, const char
     return COPY_OUT(d, quoted, buf, bufSize);
 }
 
-std::string INI_VALUE_UTF8(const INI_FILE &ini, const char *section, const char *key)
+std::string INI_VALUE_UTF8(const IniFile &ini, const char *section, const char *key)
 {
     if (ini.sections.empty()) return std::string();
     size_t line = FIND_KEY_LINE(ini, FIND_SECTION(ini, section), key);
     if (line == INI_NONE) return std::string();
-    LINE_PARTS p = SPLIT_LINE(TEXT_OF(ini, ini.lines[line]));
+    LineParts p = SPLIT_LINE(TEXT_OF(ini, ini.lines[line]));
     if (p.kind != LINE_KEY) return std::string();
     string_view v = p.value;
     if (IS_QUOTED(v)) v = v.substr(1, v.size() - 2);
@@ -651,9 +651,9 @@ std::string INI_VALUE_UTF8(const INI_FILE &ini, const char *section, const char 
 
 // ---- changes ------------------------------------------------------------
 
-static size_t NEW_LINE(INI_FILE &ini, const string &text)
+static size_t NEW_LINE(IniFile &ini, const string &text)
 {
-    INI_LINE line;
+    IniLine line;
     line.text = ini.arena.size();
     line.textLen = (uint32_t)text.size();
     line.eol = INI_EOL_CRLF;
@@ -665,11 +665,11 @@ static size_t NEW_LINE(INI_FILE &ini, const string &text)
 // The texts still in use, copied into a new arena: every save of a
 // collection rewrites its file keys, and the old texts would pile up in a
 // model kept between loads.
-static void REPACK_ARENA(INI_FILE &ini)
+static void REPACK_ARENA(IniFile &ini)
 {
     string fresh;
     fresh.reserve(ini.arena.size() - std::min(ini.deadBytes, ini.arena.size()));
-    for (INI_LINE &line : ini.lines) {
+    for (IniLine &line : ini.lines) {
         if (line.removed) {
             line.text = line.raw = 0;
             continue;
@@ -685,21 +685,21 @@ static void REPACK_ARENA(INI_FILE &ini)
     ini.deadBytes = 0;
 }
 
-static void TIDY(INI_FILE &ini);
+static void TIDY(IniFile &ini);
 
-static void COMPACT(INI_FILE &ini)
+static void COMPACT(IniFile &ini)
 {
     std::vector<size_t> to(ini.lines.size(), INI_NONE);
-    std::vector<INI_LINE> kept;
+    std::vector<IniLine> kept;
     kept.reserve(ini.lines.size() - ini.removedLines);
     for (size_t i = 0; i < ini.lines.size(); i++) {
         if (ini.lines[i].removed) continue;
         to[i] = kept.size();
         kept.push_back(std::move(ini.lines[i]));
     }
-    for (INI_LINE &line : kept)
+    for (IniLine &line : kept)
         if (line.nextSame != INI_NO_LINE) line.nextSame = (uint32_t)to[line.nextSame];
-    for (INI_SECTION &sec : ini.sections) {
+    for (IniSection &sec : ini.sections) {
         if (sec.header != INI_NONE) sec.header = to[sec.header];
         size_t n = 0;
         for (uint32_t i : sec.lines)
@@ -715,7 +715,7 @@ static void COMPACT(INI_FILE &ini)
 
 // Every save of a collection deletes and rewrites its file keys: removed
 // lines and dead texts are dropped once they are the larger part.
-static void TIDY(INI_FILE &ini)
+static void TIDY(IniFile &ini)
 {
     if (ini.removedLines > 4096 && ini.removedLines * 2 > ini.lines.size()) COMPACT(ini);
     if (ini.deadBytes > (1u << 20) && ini.deadBytes * 2 > ini.arena.size()) REPACK_ARENA(ini);
@@ -728,7 +728,7 @@ static string_view VALUE_PART(string_view text)
     return eq == string_view::npos ? string_view() : text.substr(eq + 1);
 }
 
-void INI_WRITE(INI_FILE &ini, const char *section, const char *key, const char *value)
+void INI_WRITE(IniFile &ini, const char *section, const char *key, const char *value)
 {
     if (!key) return;
     if (!value) {
@@ -747,20 +747,20 @@ void INI_WRITE(INI_FILE &ini, const char *section, const char *key, const char *
     if (sec == INI_NONE) {
         // The platform drops only the leading blanks of a new section's name.
         string header = "[" + TO_PARSE(ini, TRIM_LEFT(CUT_LINE(section))) + "]";
-        INI_SECTION ns;
+        IniSection ns;
         ns.header = NEW_LINE(ini, std::move(header));
         ns.name = TO_PARSE(ini, TRIM(CUT_LINE(section)));
         sec = ini.sections.size();
         ini.sectionIndex.emplace(UPPER_ASCII(ns.name), sec);
         ini.sections.push_back(std::move(ns));
     }
-    INI_SECTION &s = ini.sections[sec];
+    IniSection &s = ini.sections[sec];
     string upper = UPPER_ASCII(keyText);
     size_t found = KEY_FIND(ini, s.keys, upper);
     if (found != INI_NONE) {
-        INI_LINE &line = ini.lines[found];
+        IniLine &line = ini.lines[found];
         string_view old = TEXT_OF(ini, line);
-        LINE_PARTS p = SPLIT_LINE(old);
+        LineParts p = SPLIT_LINE(old);
         // The line stays as it is when it already holds the value, as with
         // the platform.
         if (p.kind == LINE_KEY && (p.value == valueText || VALUE_PART(old) == valueText)) return;
@@ -773,16 +773,16 @@ void INI_WRITE(INI_FILE &ini, const char *section, const char *key, const char *
     KEY_ADD(ini, s.keys, upper, idx);
 }
 
-int INI_DELETE(INI_FILE &ini, const char *section, const char *key)
+int INI_DELETE(IniFile &ini, const char *section, const char *key)
 {
     if (!key || ini.sections.empty()) return 0;
     size_t sec = FIND_SECTION(ini, section);
     if (sec == INI_NONE) return 0;
-    INI_KEY_INDEX &keys = ini.sections[sec].keys;
+    IniKeyIndex &keys = ini.sections[sec].keys;
     if (keys.slot.empty()) return 0;
     size_t slot = KEY_SLOT(ini, keys, LOOKUP_NAME(ini, key));
     if (keys.slot[slot] == INI_NO_LINE) return 0;
-    INI_LINE &line = ini.lines[keys.slot[slot]];
+    IniLine &line = ini.lines[keys.slot[slot]];
     // The line's text still names the key while the index lets it go.
     if (line.nextSame != INI_NO_LINE) keys.slot[slot] = line.nextSame;
     else KEY_ERASE(ini, keys, slot);

@@ -68,7 +68,7 @@ bool WRITE_FILE(const std::string &path, int flags, mode_t mode, const std::stri
     return ok;
 }
 
-void STAMP_FROM(const struct stat &st, INI_STAMP &stamp)
+void STAMP_FROM(const struct stat &st, IniStamp &stamp)
 {
     stamp.exists = true;
     stamp.size = (uint64_t)st.st_size;
@@ -95,19 +95,19 @@ void SWEEP_LEFTOVERS(const std::string &target)
 
 } // namespace
 
-READ_RESULT INI_STAMP_OF(const char *path, INI_STAMP &stamp)
+ReadResult INI_STAMP_OF(const char *path, IniStamp &stamp)
 {
-    stamp = INI_STAMP();
+    stamp = IniStamp();
     struct stat st;
     if (!path || stat(path, &st) != 0) return path && errno == ENOENT ? READ_MISSING : READ_UNREADABLE;
     STAMP_FROM(st, stamp);
     return READ_OK;
 }
 
-READ_RESULT LOAD_WHOLE_FILE(const char *path, std::string &bytes, INI_STAMP *stamp)
+ReadResult LOAD_WHOLE_FILE(const char *path, std::string &bytes, IniStamp *stamp)
 {
     bytes.clear();
-    if (stamp) *stamp = INI_STAMP();
+    if (stamp) *stamp = IniStamp();
     int fd = path ? open(path, O_RDONLY | O_CLOEXEC) : -1;
     if (fd < 0) return path && errno == ENOENT ? READ_MISSING : READ_UNREADABLE;
     struct stat before, after;
@@ -172,7 +172,7 @@ std::string INI_TEMP_PATH(const char *path)
     return std::string(path ? path : "") + ".~tmp" + std::to_string(getpid());
 }
 
-INI_LOCK INI_LOCK_FILE(const char *path)
+IniLock INI_LOCK_FILE(const char *path)
 {
     std::string target = TARGET_PATH(path ? path : "");
     int dfd = open(FOLDER_OF(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -186,10 +186,10 @@ INI_LOCK INI_LOCK_FILE(const char *path)
         usleep(10000);
     }
     SWEEP_LEFTOVERS(target);
-    return (INI_LOCK)(intptr_t)(dfd + 1);
+    return (IniLock)(intptr_t)(dfd + 1);
 }
 
-void INI_UNLOCK_FILE(INI_LOCK lock)
+void INI_UNLOCK_FILE(IniLock lock)
 {
     if (!lock) return;
     int dfd = (int)(intptr_t)lock - 1;

@@ -16,17 +16,17 @@
 
 namespace {
 
-typedef std::wstring WPATH;
+typedef std::wstring WidePath;
 
 enum { LOCK_WAIT_MS = 30000, SHORT_PATH = 240 };
 
-WPATH WIDE(const char *s) { return WIDE_TEXT(CP_ACP, s ? s : ""); }
+WidePath WIDE(const char *s) { return WIDE_TEXT(CP_ACP, s ? s : ""); }
 
 // The path as the wide calls take it: long full paths in the \\?\ form,
 // which has no length limit (room is left for the temporary's suffix).
-WPATH WIDE_PATH(const char *path)
+WidePath WIDE_PATH(const char *path)
 {
-    WPATH w = WIDE(path);
+    WidePath w = WIDE(path);
     if (w.size() < SHORT_PATH || w.compare(0, 4, L"\\\\?\\") == 0) return w;
     if (w.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + w.substr(2);
     if (w.size() > 2 && w[1] == L':' && w[2] == L'\\') return L"\\\\?\\" + w;
@@ -36,13 +36,13 @@ WPATH WIDE_PATH(const char *path)
 // The file itself when path is a symbolic link or passes through a link or
 // junction: saving there keeps the link, and the file it points to is the
 // one written. A path that does not exist (yet) stays as it is.
-WPATH TARGET_PATH(const char *path)
+WidePath TARGET_PATH(const char *path)
 {
-    WPATH w = WIDE_PATH(path);
+    WidePath w = WIDE_PATH(path);
     HANDLE h = CreateFileW(w.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return w;
-    WPATH final(32768, L'\0');
+    WidePath final(32768, L'\0');
     DWORD n = GetFinalPathNameByHandleW(h, &final[0], (DWORD)final.size(), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     CloseHandle(h);
     if (n == 0 || n >= final.size()) return w;
@@ -63,7 +63,7 @@ BOOL WRITE_ALL(HANDLE h, const std::string &s)
     return TRUE;
 }
 
-void STAMP_FROM(const BY_HANDLE_FILE_INFORMATION &fi, INI_STAMP &stamp)
+void STAMP_FROM(const BY_HANDLE_FILE_INFORMATION &fi, IniStamp &stamp)
 {
     stamp.exists = true;
     stamp.size = (uint64_t)fi.nFileSizeHigh << 32 | fi.nFileSizeLow;
@@ -72,7 +72,7 @@ void STAMP_FROM(const BY_HANDLE_FILE_INFORMATION &fi, INI_STAMP &stamp)
     stamp.fileId = (uint64_t)fi.nFileIndexHigh << 32 | fi.nFileIndexLow;
 }
 
-DWORD LINK_COUNT(const WPATH &path)
+DWORD LINK_COUNT(const WidePath &path)
 {
     HANDLE h = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, 0, nullptr);
@@ -87,7 +87,7 @@ DWORD LINK_COUNT(const WPATH &path)
 // has open for a moment (a copy of the program reading it, a virus scanner
 // or indexer; under Wine any open handle at all) refuses the move: it is
 // tried again for up to 1 s before the save counts as failed.
-bool MOVE_INTO_PLACE(const WPATH &from, const WPATH &to)
+bool MOVE_INTO_PLACE(const WidePath &from, const WidePath &to)
 {
     for (int tries = 0;; tries++) {
         if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
@@ -99,7 +99,7 @@ bool MOVE_INTO_PLACE(const WPATH &from, const WPATH &to)
 
 // Whether two files carry the same access list; one that cannot be read
 // counts as the same (there is nothing known to keep).
-bool SAME_ACCESS(const WPATH &a, const WPATH &b)
+bool SAME_ACCESS(const WidePath &a, const WidePath &b)
 {
     PACL aclA = nullptr, aclB = nullptr;
     PSECURITY_DESCRIPTOR sdA = nullptr, sdB = nullptr;
@@ -117,7 +117,7 @@ bool SAME_ACCESS(const WPATH &a, const WPATH &b)
 }
 
 // Puts text into an existing file object in place, flushed.
-bool WRITE_INTO(const WPATH &path, const std::string &text)
+bool WRITE_INTO(const WidePath &path, const std::string &text)
 {
     HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
@@ -126,7 +126,7 @@ bool WRITE_INTO(const WPATH &path, const std::string &text)
     return ok;
 }
 
-bool READ_WHOLE(const WPATH &path, std::string &bytes)
+bool READ_WHOLE(const WidePath &path, std::string &bytes)
 {
     HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, 0, nullptr);
@@ -139,7 +139,7 @@ bool READ_WHOLE(const WPATH &path, std::string &bytes)
     return ok != 0;
 }
 
-bool SAME_FILE(const WPATH &a, const WPATH &b)
+bool SAME_FILE(const WidePath &a, const WidePath &b)
 {
     BY_HANDLE_FILE_INFORMATION fa, fb;
     for (int k = 0; k < 2; k++) {
@@ -157,7 +157,7 @@ bool SAME_FILE(const WPATH &a, const WPATH &b)
 // A second name of the original file object left by a save killed after the
 // new text took the file's name: the original (with the file's links and
 // permissions) takes the complete text now under the name, and the name back.
-void TAKE_BACK(const WPATH &old, const WPATH &target)
+void TAKE_BACK(const WidePath &old, const WidePath &target)
 {
     std::string text;
     if (!SAME_FILE(old, target) && READ_WHOLE(target, text) && WRITE_INTO(old, text) && MOVE_INTO_PLACE(old, target))
@@ -170,18 +170,18 @@ void TAKE_BACK(const WPATH &old, const WPATH &target)
 // any process, and second names of the original file object (which first
 // take back the file's name). Only called while holding the lock, so no
 // live save of a copy of the program owns them.
-void SWEEP_LEFTOVERS(const WPATH &target)
+void SWEEP_LEFTOVERS(const WidePath &target)
 {
     size_t slash = target.rfind(L'\\');
-    WPATH folder = slash == WPATH::npos ? WPATH() : target.substr(0, slash + 1);
-    WPATH base = slash == WPATH::npos ? target : target.substr(slash + 1);
+    WidePath folder = slash == WidePath::npos ? WidePath() : target.substr(0, slash + 1);
+    WidePath base = slash == WidePath::npos ? target : target.substr(slash + 1);
     for (const wchar_t *kind : {L".~tmp", L".~old"}) {
         WIN32_FIND_DATAW found;
         HANDLE h = FindFirstFileW((target + kind + L"*").c_str(), &found);
         if (h == INVALID_HANDLE_VALUE) continue;
         do {
-            WPATH name = found.cFileName, rest = name.substr(std::min(name.size(), base.size() + 5));
-            bool ours = name.size() > base.size() + 5 && rest.find_first_not_of(L"0123456789") == WPATH::npos;
+            WidePath name = found.cFileName, rest = name.substr(std::min(name.size(), base.size() + 5));
+            bool ours = name.size() > base.size() + 5 && rest.find_first_not_of(L"0123456789") == WidePath::npos;
             if (!ours || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
             if (kind[2] == L'o' && GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
                 TAKE_BACK(folder + name, target);
@@ -196,9 +196,9 @@ void SWEEP_LEFTOVERS(const WPATH &target)
 
 // A name for the lock of one settings file: the same file reached by the
 // same path (after links) gives the same name in every copy of the program.
-WPATH LOCK_NAME(const WPATH &target)
+WidePath LOCK_NAME(const WidePath &target)
 {
-    WPATH upper = target;
+    WidePath upper = target;
     if (!upper.empty()) CharUpperBuffW(&upper[0], (DWORD)upper.size());
     uint64_t h = 14695981039346656037ull;
     for (wchar_t c : upper) {
@@ -208,14 +208,14 @@ WPATH LOCK_NAME(const WPATH &target)
     wchar_t hex[17];
     for (int i = 15; i >= 0; i--, h >>= 4) hex[i] = L"0123456789abcdef"[h & 15];
     hex[16] = 0;
-    return WPATH(L"Local\\zelvane-settings-") + hex;
+    return WidePath(L"Local\\zelvane-settings-") + hex;
 }
 
 } // namespace
 
-READ_RESULT INI_STAMP_OF(const char *path, INI_STAMP &stamp)
+ReadResult INI_STAMP_OF(const char *path, IniStamp &stamp)
 {
-    stamp = INI_STAMP();
+    stamp = IniStamp();
     HANDLE h = path ? CreateFileW(WIDE_PATH(path).c_str(), FILE_READ_ATTRIBUTES,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr)
@@ -229,10 +229,10 @@ READ_RESULT INI_STAMP_OF(const char *path, INI_STAMP &stamp)
     return READ_OK;
 }
 
-READ_RESULT LOAD_WHOLE_FILE(const char *path, std::string &bytes, INI_STAMP *stamp)
+ReadResult LOAD_WHOLE_FILE(const char *path, std::string &bytes, IniStamp *stamp)
 {
     bytes.clear();
-    if (stamp) *stamp = INI_STAMP();
+    if (stamp) *stamp = IniStamp();
     if (!path) return READ_UNREADABLE;
     HANDLE h = CreateFileW(WIDE_PATH(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -259,13 +259,13 @@ READ_RESULT LOAD_WHOLE_FILE(const char *path, std::string &bytes, INI_STAMP *sta
 int SAVE_WHOLE_FILE(const char *path, const std::string &text)
 {
     if (!path || !*path) return 0;
-    WPATH target = TARGET_PATH(path);
+    WidePath target = TARGET_PATH(path);
     // Windows refuses to move over a read-only file, Wine does not (for root
     // or anyone): a settings file the user made read-only is never replaced.
     DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         return 0;
-    WPATH tmp = target + L".~tmp" + PROCESS_SUFFIX();
+    WidePath tmp = target + L".~tmp" + PROCESS_SUFFIX();
     // A temporary left read-only by an earlier failure must not block every save.
     SetFileAttributesW(tmp.c_str(), FILE_ATTRIBUTE_NORMAL);
     HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -292,7 +292,7 @@ int SAVE_WHOLE_FILE(const char *path, const std::string &text)
     // (ReplaceFile would keep the access list, but it moves the old file
     // away first: a kill in between would leave no settings file.)
     bool keepObject = LINK_COUNT(target) > 1 || !SAME_ACCESS(target, tmp);
-    WPATH old = target + L".~old" + PROCESS_SUFFIX();
+    WidePath old = target + L".~old" + PROCESS_SUFFIX();
     bool haveOld = false;
     if (keepObject) {
         SetFileAttributesW(old.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -319,9 +319,9 @@ std::string INI_TEMP_PATH(const char *path)
     return std::string(path ? path : "") + ".~tmp" + std::to_string(GetCurrentProcessId());
 }
 
-INI_LOCK INI_LOCK_FILE(const char *path)
+IniLock INI_LOCK_FILE(const char *path)
 {
-    WPATH target = TARGET_PATH(path);
+    WidePath target = TARGET_PATH(path);
     HANDLE m = CreateMutexW(nullptr, FALSE, LOCK_NAME(target).c_str());
     if (!m) return nullptr;
     DWORD r = WaitForSingleObject(m, LOCK_WAIT_MS);
@@ -334,9 +334,9 @@ INI_LOCK INI_LOCK_FILE(const char *path)
     return m;
 }
 
-INI_LOCK INI_LOCK_PART(const char *path, const char *part, uint32_t waitMs, const std::function<void()> &waiting)
+IniLock INI_LOCK_PART(const char *path, const char *part, uint32_t waitMs, const std::function<void()> &waiting)
 {
-    WPATH name = LOCK_NAME(TARGET_PATH(path)) + L"-" + WIDE(part);
+    WidePath name = LOCK_NAME(TARGET_PATH(path)) + L"-" + WIDE(part);
     HANDLE m = CreateMutexW(nullptr, FALSE, name.c_str());
     if (!m) return nullptr;
     enum { SLICE_MS = 50 };
@@ -356,7 +356,7 @@ INI_LOCK INI_LOCK_PART(const char *path, const char *part, uint32_t waitMs, cons
     }
 }
 
-void INI_UNLOCK_FILE(INI_LOCK lock)
+void INI_UNLOCK_FILE(IniLock lock)
 {
     if (!lock) return;
     ReleaseMutex((HANDLE)lock);

@@ -5,15 +5,15 @@
 #include <string>
 #include <utility>
 
-int INI_LOAD(INI_FILE &ini, const char *path)
+int INI_LOAD(IniFile &ini, const char *path)
 {
     std::string bytes;
-    READ_RESULT read = LOAD_WHOLE_FILE(path, bytes, &ini.stamp);
+    ReadResult read = LOAD_WHOLE_FILE(path, bytes, &ini.stamp);
     INI_PARSE(ini, std::move(bytes));
     return read == READ_OK ? 1 : 0;
 }
 
-int INI_SAVE(const INI_FILE &ini, const char *path)
+int INI_SAVE(const IniFile &ini, const char *path)
 {
     return SAVE_WHOLE_FILE(path, INI_TEXT(ini));
 }

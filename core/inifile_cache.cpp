@@ -8,41 +8,41 @@
 
 namespace {
 
-INI_FILE g_kept;
+IniFile g_kept;
 std::string g_keptPath;
 bool g_keptValid = false;
-READ_RESULT g_keptResult = READ_MISSING;
+ReadResult g_keptResult = READ_MISSING;
 
 } // namespace
 
-READ_RESULT INI_CURRENT(const char *path, const INI_FILE *&ini)
+ReadResult INI_CURRENT(const char *path, const IniFile *&ini)
 {
     std::string p = path ? path : "";
-    INI_STAMP now;
-    READ_RESULT there = INI_STAMP_OF(path, now);
+    IniStamp now;
+    ReadResult there = INI_STAMP_OF(path, now);
     bool same = g_keptValid && p == g_keptPath &&
                 (there == READ_MISSING ? g_keptResult == READ_MISSING
                                        : there == READ_OK && g_keptResult == READ_OK && SAME_STAMP(now, g_kept.stamp));
     if (!same) {
         g_keptValid = false;
-        INI_FILE fresh;
+        IniFile fresh;
         int read = INI_LOAD(fresh, path);
         g_kept = std::move(fresh);
         g_keptPath = p;
         g_keptResult = read ? READ_OK : there == READ_MISSING ? READ_MISSING : READ_UNREADABLE;
         // A file that changed while it was read has no stamp and is read again next time.
         g_keptValid = g_keptResult == READ_MISSING || (g_keptResult == READ_OK && g_kept.stamp.exists);
-        if (g_keptResult == READ_UNREADABLE) g_kept = INI_FILE();
+        if (g_keptResult == READ_UNREADABLE) g_kept = IniFile();
     }
     ini = &g_kept;
     return g_keptResult;
 }
 
-INI_FILE &INI_KEPT() { return g_kept; }
+IniFile &INI_KEPT() { return g_kept; }
 
 void INI_SAVED(const char *path, bool saved)
 {
-    INI_STAMP now;
+    IniStamp now;
     g_keptValid = saved && INI_STAMP_OF(path, now) == READ_OK;
     if (g_keptValid) {
         g_kept.stamp = now;
@@ -56,7 +56,7 @@ void INI_SAVED(const char *path, bool saved)
 void INI_FORGET()
 {
     g_keptValid = false;
-    g_kept = INI_FILE();
+    g_kept = IniFile();
     g_keptPath.clear();
     g_keptResult = READ_MISSING;
 }

@@ -9,17 +9,17 @@
 
 namespace {
 
-struct YEAR_RULES {
+struct YearRules {
     WORD year;
     TIME_ZONE_INFORMATION zone;
 };
-std::vector<YEAR_RULES> g_yearRules;
+std::vector<YearRules> g_yearRules;
 
 const TIME_ZONE_INFORMATION &RULES_OF(WORD year)
 {
-    for (const YEAR_RULES &r : g_yearRules)
+    for (const YearRules &r : g_yearRules)
         if (r.year == year) return r.zone;
-    YEAR_RULES r = {year, {}};
+    YearRules r = {year, {}};
     // A year the zone has no rules for gets the zone as it is now.
     if (!GetTimeZoneInformationForYear(year, nullptr, &r.zone)) GetTimeZoneInformation(&r.zone);
     g_yearRules.push_back(r);
@@ -76,7 +76,7 @@ bool UTC_TO_LOCAL(const SYSTEMTIME &utc, SYSTEMTIME &local)
     return SystemTimeToTzSpecificLocalTime(&RULES_OF(utc.wYear), &utc, &local) != 0;
 }
 
-std::string LOCAL_TIME_TEXT(const FILETIME &ft, LOCAL_TEXT_FORM form)
+std::string LOCAL_TIME_TEXT(const FILETIME &ft, LocalTextForm form)
 {
     enum { FORMAT_BUFFER = 64 };
     SYSTEMTIME utc = {}, local = {};

@@ -23,5 +23,5 @@ bool LOCAL_TO_UTC(const SYSTEMTIME &local, SYSTEMTIME &utc);
 // modified text ("short date  HH:MM", two blanks), the boxes' ("short date
 // HH:MM:SS") and the command line's ("2004-03-17 05:20:00", "?" for a time
 // with no local time). Dates and hours take the user's formats, 24-hour.
-enum LOCAL_TEXT_FORM { LOCAL_TEXT_ROW, LOCAL_TEXT_BOX, LOCAL_TEXT_PLAIN };
-std::string LOCAL_TIME_TEXT(const FILETIME &ft, LOCAL_TEXT_FORM form);
+enum LocalTextForm { LOCAL_TEXT_ROW, LOCAL_TEXT_BOX, LOCAL_TEXT_PLAIN };
+std::string LOCAL_TIME_TEXT(const FILETIME &ft, LocalTextForm form);

@@ -110,7 +110,7 @@ std::string SIZE_CELL(uint64_t magnitude, bool negative)
 // The number part of a text: its digits before and after the point as they
 // stand in the text, and the exponent (clamped far outside any range that
 // matters, so that long texts cannot overflow it).
-struct NUMBER_PARTS {
+struct NumberParts {
     bool negative;
     std::string_view intDigits;
     std::string_view fracDigits;
@@ -132,9 +132,9 @@ size_t DIGIT_RUN(std::string_view text, size_t pos)
     return end - pos;
 }
 
-NUMBER_PARTS SPLIT_NUMBER(std::string_view text)
+NumberParts SPLIT_NUMBER(std::string_view text)
 {
-    NUMBER_PARTS parts{false, {}, {}, 0};
+    NumberParts parts{false, {}, {}, 0};
     size_t pos = 0;
     while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n'))
         ++pos;
@@ -151,7 +151,7 @@ NUMBER_PARTS SPLIT_NUMBER(std::string_view text)
         pos += 1 + run;
     }
     if (parts.intDigits.empty() && parts.fracDigits.empty())
-        return NUMBER_PARTS{false, {}, {}, 0};
+        return NumberParts{false, {}, {}, 0};
 
     if (pos < text.size()) {
         const char letter = text[pos];
@@ -177,7 +177,7 @@ NUMBER_PARTS SPLIT_NUMBER(std::string_view text)
 // The digits of the number as one sequence, indexed from the first digit
 // before the point; the point stands before index `point`. Indexes outside
 // the written digits read as '0'.
-struct DIGIT_SEQUENCE {
+struct DigitSequence {
     std::string_view a, b;
     int64_t count;
     int64_t point;
@@ -191,9 +191,9 @@ struct DIGIT_SEQUENCE {
     }
 };
 
-DIGIT_SEQUENCE SEQUENCE_OF(const NUMBER_PARTS &parts)
+DigitSequence SEQUENCE_OF(const NumberParts &parts)
 {
-    DIGIT_SEQUENCE s{parts.intDigits, parts.fracDigits,
+    DigitSequence s{parts.intDigits, parts.fracDigits,
                      int64_t(parts.intDigits.size() + parts.fracDigits.size()),
                      int64_t(parts.intDigits.size()) + parts.exponent};
     return s;
@@ -241,26 +241,26 @@ std::string SIZE_CELL_FORM_U(uint64_t n)
     return SIZE_CELL(n, false);
 }
 
-TEXT_NUMBER TEXT_TO_NUMBER(std::string_view text)
+TextNumber TEXT_TO_NUMBER(std::string_view text)
 {
-    const NUMBER_PARTS parts = SPLIT_NUMBER(text);
-    const DIGIT_SEQUENCE s = SEQUENCE_OF(parts);
+    const NumberParts parts = SPLIT_NUMBER(text);
+    const DigitSequence s = SEQUENCE_OF(parts);
 
     int64_t first = 0;
     while (first < s.count && s.DIGIT(first) == 0)
         ++first;
     if (first == s.count)
-        return TEXT_NUMBER{false, 0};   // "-0" reads as plain 0
+        return TextNumber{false, 0};   // "-0" reads as plain 0
 
-    TEXT_NUMBER r{parts.negative, 0};
+    TextNumber r{parts.negative, 0};
     // The whole part, saturated at the top of the 64-bit range.
     const uint64_t top = std::numeric_limits<uint64_t>::max();
     if (s.point - first > 20)
-        return TEXT_NUMBER{parts.negative, top};
+        return TextNumber{parts.negative, top};
     for (int64_t i = first; i < s.point; ++i) {
         const unsigned d = unsigned(s.DIGIT(i));
         if (r.whole > (top - d) / 10)
-            return TEXT_NUMBER{parts.negative, top};
+            return TextNumber{parts.negative, top};
         r.whole = r.whole * 10 + d;
     }
     return r;
@@ -268,7 +268,7 @@ TEXT_NUMBER TEXT_TO_NUMBER(std::string_view text)
 
 uint64_t TEXT_TO_SIZE(std::string_view text)
 {
-    const TEXT_NUMBER n = TEXT_TO_NUMBER(text);
+    const TextNumber n = TEXT_TO_NUMBER(text);
     return n.negative ? 0 : n.whole;
 }
 
@@ -276,8 +276,8 @@ uint16_t TEXT_TO_U16(std::string_view text)
 {
     // Worked on the written digits, so the result is exact for any length:
     // 10^16 is a multiple of 2^16, so only the last 16 whole digits count.
-    const NUMBER_PARTS parts = SPLIT_NUMBER(text);
-    const DIGIT_SEQUENCE s = SEQUENCE_OF(parts);
+    const NumberParts parts = SPLIT_NUMBER(text);
+    const DigitSequence s = SEQUENCE_OF(parts);
 
     uint32_t low = 0;
     for (int64_t i = s.point - 16; i < s.point; ++i)

@@ -30,14 +30,14 @@ std::string SIZE_CELL_FORM_U(uint64_t n);
 // of the magnitude, exact below 2^64 and saturated at 2^64 - 1 above. The
 // program reads only whole numbers and sizes; a fraction matters only to the
 // rounding of TEXT_TO_U16, which works on the digits. Zero is never negative.
-struct TEXT_NUMBER {
+struct TextNumber {
     bool negative;
     uint64_t whole;
 };
 
 // Skips leading blanks, tabs and line feeds, reads [+-]digits[.digits][(E|e|D|d)[+-]digits]
 // and ignores the rest; no digits give 0 (".5" reads as 0.5). Never fails.
-TEXT_NUMBER TEXT_TO_NUMBER(std::string_view text);
+TextNumber TEXT_TO_NUMBER(std::string_view text);
 
 // The rule's result as a byte size (negative and fractional values taken
 // toward zero, clamped to the 64-bit range).

@@ -86,16 +86,16 @@ bool PLAIN_NUMBER(string_view s, uint64_t &v)
     return v <= 0x7fffffff;
 }
 
-struct LINE {
+struct Line {
     string_view text;   // without its line end
     bool ended;         // it had a line end
     size_t number;      // from 1
     size_t start, end;  // bytes of the whole line, line end included
 };
 
-std::vector<LINE> LINES(const string &bytes)
+std::vector<Line> LINES(const string &bytes)
 {
-    std::vector<LINE> out;
+    std::vector<Line> out;
     size_t at = 0, number = 1;
     while (at < bytes.size()) {
         size_t lf = bytes.find('\n', at);
@@ -121,14 +121,14 @@ int HEADING_SLOT(string_view text)
 
 // A part of the file: the lines from one line starting with "[" up to the
 // next one (or, for the first part, the lines before any of them).
-struct PART {
+struct Part {
     int slot;           // the collection whose heading starts it; 0 for others
     size_t first, last; // line indexes, last excluded
 };
 
-std::vector<PART> PARTS(const std::vector<LINE> &lines)
+std::vector<Part> PARTS(const std::vector<Line> &lines)
 {
-    std::vector<PART> parts;
+    std::vector<Part> parts;
     parts.push_back({0, 0, 0});
     for (size_t i = 0; i < lines.size(); i++) {
         if (!lines[i].text.empty() && lines[i].text[0] == '[') {
@@ -148,13 +148,13 @@ bool IS_USABLE_PATH(string_view path)
     return true;
 }
 
-struct NUMBERED {
+struct Numbered {
     uint64_t k;
     size_t line;
-    RESTORE_ENTRY entry;
+    RestoreEntry entry;
 };
 
-void DAMAGE(RESTORE_READ &out, size_t line, string what) { out.damage.push_back({line, std::move(what)}); }
+void DAMAGE(RestoreRead &out, size_t line, string what) { out.damage.push_back({line, std::move(what)}); }
 
 string KEY_NAME(uint64_t k)
 {
@@ -164,7 +164,7 @@ string KEY_NAME(uint64_t k)
 }
 
 // One "F<k>=created|written|path" line; false with the reason when unusable.
-bool READ_ENTRY(const LINE &l, string_view value, RESTORE_ENTRY &e, string &why)
+bool READ_ENTRY(const Line &l, string_view value, RestoreEntry &e, string &why)
 {
     if (!l.ended) {
         why = "the line is cut short (it has no line end)";
@@ -200,11 +200,11 @@ bool READ_ENTRY(const LINE &l, string_view value, RESTORE_ENTRY &e, string &why)
     return true;
 }
 
-struct HEADING {
+struct Heading {
     bool taken = false, stamp = false, setCreated = false, files = false;
 };
 
-void READ_HEADING_KEY(RESTORE_READ &out, HEADING &seen, const LINE &l, string_view key, string_view value)
+void READ_HEADING_KEY(RestoreRead &out, Heading &seen, const Line &l, string_view key, string_view value)
 {
     uint64_t n = 0;
     bool *flag = key == "Taken" ? &seen.taken : key == "Stamp" ? &seen.stamp
@@ -232,7 +232,7 @@ void READ_HEADING_KEY(RESTORE_READ &out, HEADING &seen, const LINE &l, string_vi
 }
 
 // Entries of the section that are not in the file, as ranges of keys.
-void REPORT_GAPS(RESTORE_READ &out, const std::vector<NUMBERED> &got)
+void REPORT_GAPS(RestoreRead &out, const std::vector<Numbered> &got)
 {
     uint64_t want = 1;
     auto gap = [&](uint64_t from, uint64_t to) {
@@ -240,7 +240,7 @@ void REPORT_GAPS(RESTORE_READ &out, const std::vector<NUMBERED> &got)
         string keys = from == to ? KEY_NAME(from) + " is" : KEY_NAME(from) + " to " + KEY_NAME(to) + " are";
         DAMAGE(out, 0, keys + " missing: the restore point lists " + std::to_string(out.declared) + " files");
     };
-    for (const NUMBERED &n : got) {
+    for (const Numbered &n : got) {
         if (n.k > out.declared) break;
         gap(want, n.k - 1);
         want = n.k + 1;
@@ -298,11 +298,11 @@ bool PARSE_TICKS(std::string_view text, uint64_t &ticks)
     return true;
 }
 
-std::string RESTORE_SECTION_TEXT(const RESTORE_POINT &p)
+std::string RESTORE_SECTION_TEXT(const RestorePoint &p)
 {
     string body;
     size_t n = 0;
-    for (const RESTORE_ENTRY &e : p.entries) {
+    for (const RestoreEntry &e : p.entries) {
         // A name with control characters (a line end, NUL) cannot be a
         // file's, and could break the line apart: it is left out.
         if (!IS_USABLE_PATH(e.path)) continue;
@@ -333,17 +333,17 @@ std::string RESTORE_SECTION_TEXT(const RESTORE_POINT &p)
     return s;
 }
 
-std::string RESTORE_FILE_WITH(const std::string &old, const RESTORE_POINT &p)
+std::string RESTORE_FILE_WITH(const std::string &old, const RestorePoint &p)
 {
     if (old.empty()) return string(NOTE) + RESTORE_SECTION_TEXT(p);
-    std::vector<LINE> lines = LINES(old);
-    std::vector<PART> parts = PARTS(lines);
+    std::vector<Line> lines = LINES(old);
+    std::vector<Part> parts = PARTS(lines);
     bool cutShort = old.back() != '\n';
     string out;
     out.reserve(old.size() + p.entries.size() * 80);
     bool placed = false;
     for (size_t i = 0; i < parts.size(); i++) {
-        const PART &part = parts[i];
+        const Part &part = parts[i];
         if (part.first == part.last) continue;
         size_t from = lines[part.first].start, to = lines[part.last - 1].end;
         if (part.slot == p.slot) {
@@ -367,13 +367,13 @@ std::string RESTORE_FILE_WITH(const std::string &old, const RESTORE_POINT &p)
     return out;
 }
 
-void RESTORE_FIND(const std::string &bytes, int slot, RESTORE_READ &out)
+void RESTORE_FIND(const std::string &bytes, int slot, RestoreRead &out)
 {
-    out = RESTORE_READ();
-    std::vector<LINE> lines = LINES(bytes);
-    const PART *part = nullptr;
-    std::vector<PART> parts = PARTS(lines);
-    for (const PART &p : parts)
+    out = RestoreRead();
+    std::vector<Line> lines = LINES(bytes);
+    const Part *part = nullptr;
+    std::vector<Part> parts = PARTS(lines);
+    for (const Part &p : parts)
         if (p.slot == slot && p.first != p.last) {
             part = &p;
             break;
@@ -382,10 +382,10 @@ void RESTORE_FIND(const std::string &bytes, int slot, RESTORE_READ &out)
     out.found = true;
     out.point.slot = slot;
 
-    HEADING seen;
-    std::vector<NUMBERED> got;
+    Heading seen;
+    std::vector<Numbered> got;
     for (size_t i = part->first + 1; i < part->last; i++) {
-        const LINE &l = lines[i];
+        const Line &l = lines[i];
         string_view text = l.text;
         if (text.find_first_not_of(" \t") == string_view::npos || text[0] == ';') continue;
         size_t eq = text.find('=');
@@ -396,7 +396,7 @@ void RESTORE_FIND(const std::string &bytes, int slot, RESTORE_READ &out)
         string_view key = text.substr(0, eq), value = text.substr(eq + 1);
         uint64_t k = 0;
         if (key.size() > 1 && key[0] == 'F' && PLAIN_NUMBER(key.substr(1), k) && k > 0) {
-            RESTORE_ENTRY e{};
+            RestoreEntry e{};
             string why;
             if (READ_ENTRY(l, value, e, why)) got.push_back({k, l.number, std::move(e)});
             else DAMAGE(out, l.number, KEY_NAME(k) + " was left alone: " + why);
@@ -410,9 +410,9 @@ void RESTORE_FIND(const std::string &bytes, int slot, RESTORE_READ &out)
     if (!seen.taken || !seen.setCreated)
         DAMAGE(out, lines[part->first].number, "the restore point does not say when it was taken or what it set");
 
-    std::stable_sort(got.begin(), got.end(), [](const NUMBERED &a, const NUMBERED &b) { return a.k < b.k; });
-    std::vector<NUMBERED> kept;
-    for (NUMBERED &n : got) {
+    std::stable_sort(got.begin(), got.end(), [](const Numbered &a, const Numbered &b) { return a.k < b.k; });
+    std::vector<Numbered> kept;
+    for (Numbered &n : got) {
         if (!kept.empty() && kept.back().k == n.k) DAMAGE(out, n.line, KEY_NAME(n.k) + " is given twice: the second was left alone");
         else if (seen.files && n.k > out.declared)
             DAMAGE(out, n.line, KEY_NAME(n.k) + " was left alone: the restore point lists only " +
@@ -420,9 +420,9 @@ void RESTORE_FIND(const std::string &bytes, int slot, RESTORE_READ &out)
         else kept.push_back(std::move(n));
     }
     if (seen.files) REPORT_GAPS(out, kept);
-    for (NUMBERED &n : kept) out.point.entries.push_back(std::move(n.entry));
+    for (Numbered &n : kept) out.point.entries.push_back(std::move(n.entry));
     std::stable_sort(out.damage.begin(), out.damage.end(),
-                     [](const RESTORE_DAMAGE &a, const RESTORE_DAMAGE &b) { return a.line < b.line; });
+                     [](const RestoreDamage &a, const RestoreDamage &b) { return a.line < b.line; });
 }
 
 std::string RESTORE_FILE_PATH(const std::string &settingsPath)
@@ -438,7 +438,7 @@ bool MATCHES_STAMP(uint64_t time, uint64_t stamp, bool twoSecondSteps)
     return diff < 2 * TICKS_PER_SECOND;
 }
 
-TIME_SINCE TIME_SINCE_STAMP(uint64_t now, uint64_t before, bool hasAfter, uint64_t after, uint64_t stamp,
+TimeSince TIME_SINCE_STAMP(uint64_t now, uint64_t before, bool hasAfter, uint64_t after, uint64_t stamp,
                             bool twoSecondSteps)
 {
     if (now == before) return TIME_OLD;
@@ -446,10 +446,10 @@ TIME_SINCE TIME_SINCE_STAMP(uint64_t now, uint64_t before, bool hasAfter, uint64
     return TIME_CHANGED;
 }
 
-TIMES_SINCE FILE_SINCE_STAMP(const RESTORE_POINT &p, const RESTORE_ENTRY &e, uint64_t createdNow, uint64_t writtenNow,
+TimesSince FILE_SINCE_STAMP(const RestorePoint &p, const RestoreEntry &e, uint64_t createdNow, uint64_t writtenNow,
                              bool twoSecondSteps)
 {
-    TIMES_SINCE t;
+    TimesSince t;
     t.written = TIME_SINCE_STAMP(writtenNow, e.written, e.hasAfter, e.writtenAfter, p.stamp, twoSecondSteps);
     t.created = p.setCreated != 1 ? TIME_OLD
                                   : TIME_SINCE_STAMP(createdNow, e.created, e.hasAfter, e.createdAfter, p.stamp,
@@ -457,7 +457,7 @@ TIMES_SINCE FILE_SINCE_STAMP(const RESTORE_POINT &p, const RESTORE_ENTRY &e, uin
     return t;
 }
 
-bool LEFT_AS_STAMPED(const TIMES_SINCE &t)
+bool LEFT_AS_STAMPED(const TimesSince &t)
 {
     // A last-write time still the old one means the stamp never reached
     // the file: a new entry holds the same times.

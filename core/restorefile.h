@@ -25,7 +25,7 @@
 #include <vector>
 #include "collection.h"   // SLOT_COUNT
 
-struct RESTORE_ENTRY {
+struct RestoreEntry {
     std::string path;
     uint64_t created, written;   // before the stamp
     // The times the file held right after the stamp, as read back: the file
@@ -35,27 +35,27 @@ struct RESTORE_ENTRY {
     uint64_t createdAfter = 0, writtenAfter = 0;
 };
 
-struct RESTORE_POINT {
+struct RestorePoint {
     int slot;                    // 1..50
     uint64_t taken;              // when the stamp started
     uint64_t stamp;              // the last-write (and creation) time it sets
     int setCreated;              // 1 when it sets the creation time, else 0
-    std::vector<RESTORE_ENTRY> entries;
+    std::vector<RestoreEntry> entries;
 };
 
 // A line of a collection's section that could not be used; line counts
 // from 1 in the whole file.
-struct RESTORE_DAMAGE {
+struct RestoreDamage {
     size_t line;
     std::string what;
 };
 
-struct RESTORE_READ {
+struct RestoreRead {
     bool found = false;          // the file has a section for the slot
     bool headingOk = false;      // Taken, Stamp, SetCreated and Files read well
     size_t declared = 0;         // the Files value
-    RESTORE_POINT point{};       // the entries that read well, in file order
-    std::vector<RESTORE_DAMAGE> damage;
+    RestorePoint point{};       // the entries that read well, in file order
+    std::vector<RestoreDamage> damage;
 };
 
 // "2004-03-17 04:20:00.0000000" (a five-digit year past 9999); every 64-bit
@@ -66,13 +66,13 @@ std::string TICKS_TEXT(uint64_t ticks);
 bool PARSE_TICKS(std::string_view text, uint64_t &ticks);
 
 // The section of one restore point, heading line first, ending in a blank line.
-std::string RESTORE_SECTION_TEXT(const RESTORE_POINT &p);
+std::string RESTORE_SECTION_TEXT(const RestorePoint &p);
 // The restore file after saving p: p's section takes the place of the slot's
 // old one (a second section of that slot goes), every other byte of `old`
 // stays as it was; a new file starts with a short note on the format.
-std::string RESTORE_FILE_WITH(const std::string &old, const RESTORE_POINT &p);
+std::string RESTORE_FILE_WITH(const std::string &old, const RestorePoint &p);
 // Finds and reads the slot's section of a restore file's bytes.
-void RESTORE_FIND(const std::string &bytes, int slot, RESTORE_READ &out);
+void RESTORE_FIND(const std::string &bytes, int slot, RestoreRead &out);
 
 // The restore file beside a settings file: same folder, "zelvan.restore".
 std::string RESTORE_FILE_PATH(const std::string &settingsPath);
@@ -86,19 +86,19 @@ bool MATCHES_STAMP(uint64_t time, uint64_t stamp, bool twoSecondSteps);
 // the time from before the stamp, or one the stamp left (exactly the time
 // read back right after it, or the stamp as MATCHES_STAMP compares), or
 // another one: newer work.
-enum TIME_SINCE { TIME_OLD, TIME_STAMPED, TIME_CHANGED };
-TIME_SINCE TIME_SINCE_STAMP(uint64_t now, uint64_t before, bool hasAfter, uint64_t after, uint64_t stamp,
+enum TimeSince { TIME_OLD, TIME_STAMPED, TIME_CHANGED };
+TimeSince TIME_SINCE_STAMP(uint64_t now, uint64_t before, bool hasAfter, uint64_t after, uint64_t stamp,
                             bool twoSecondSteps);
 // Both times of a file as the restore point `p` sees them; the creation
 // time counts only where p set it (TIME_OLD otherwise).
-struct TIMES_SINCE {
-    TIME_SINCE created, written;
+struct TimesSince {
+    TimeSince created, written;
 };
-TIMES_SINCE FILE_SINCE_STAMP(const RESTORE_POINT &p, const RESTORE_ENTRY &e, uint64_t createdNow, uint64_t writtenNow,
+TimesSince FILE_SINCE_STAMP(const RestorePoint &p, const RestoreEntry &e, uint64_t createdNow, uint64_t writtenNow,
                              bool twoSecondSteps);
 // Whether a file whose times say `t` still holds what the stamp left, so
 // that a stamp made again keeps its entry from before the first one.
-bool LEFT_AS_STAMPED(const TIMES_SINCE &t);
+bool LEFT_AS_STAMPED(const TimesSince &t);
 // Whether SetFileTime can set this time: 0 stands for "leave it as it is"
 // there, and values from 2^63 on are no file time.
 bool SETTABLE_FILE_TIME(uint64_t ticks);

@@ -2,7 +2,7 @@
 #include "stampchoice.h"
 #include "restorefile.h"
 
-EPOCH_READ PARSE_EPOCH_SECONDS(const std::string &raw, uint64_t &ticks)
+EpochRead PARSE_EPOCH_SECONDS(const std::string &raw, uint64_t &ticks)
 {
     size_t a = raw.find_first_not_of(' '), b = raw.find_last_not_of(' ');
     if (a == std::string::npos) return EPOCH_EMPTY;
@@ -27,9 +27,9 @@ EPOCH_READ PARSE_EPOCH_SECONDS(const std::string &raw, uint64_t &ticks)
     return EPOCH_OK;
 }
 
-TIMES_CHOSEN CHOOSE_TIMES(uint64_t written, uint64_t created, uint64_t stamp, bool setCreated, bool clamp)
+TimesChosen CHOOSE_TIMES(uint64_t written, uint64_t created, uint64_t stamp, bool setCreated, bool clamp)
 {
-    TIMES_CHOSEN c;
+    TimesChosen c;
     c.write = !clamp || written > stamp;
     c.creation = setCreated && (!clamp || created > stamp);
     return c;

@@ -12,7 +12,7 @@ const uint64_t UNIX_EPOCH_TICKS = 116444736000000000ull;
 // 30828-09-14 02:48:05 UTC.
 const uint64_t LAST_EPOCH_SECOND = 910692730085ull;
 
-enum EPOCH_READ {
+enum EpochRead {
     EPOCH_OK,
     EPOCH_EMPTY,        // nothing after the @
     EPOCH_NOT_WHOLE,    // anything but digits
@@ -21,15 +21,15 @@ enum EPOCH_READ {
 };
 // The seconds of "/at @SECONDS" (the text after the @, blanks around it
 // allowed) as the stamp in ticks.
-EPOCH_READ PARSE_EPOCH_SECONDS(const std::string &text, uint64_t &ticks);
+EpochRead PARSE_EPOCH_SECONDS(const std::string &text, uint64_t &ticks);
 
-struct TIMES_CHOSEN {
+struct TimesChosen {
     bool write, creation;
 };
 // Without clamping a stamp sets the last-write time, and the creation time
 // with the option. With clamping each of the two is set only when the file's
 // time is after the stamp: a time at or before it stays as it is.
-TIMES_CHOSEN CHOOSE_TIMES(uint64_t written, uint64_t created, uint64_t stamp, bool setCreated, bool clamp);
+TimesChosen CHOOSE_TIMES(uint64_t written, uint64_t created, uint64_t stamp, bool setCreated, bool clamp);
 
 // "2004-03-17 04:20:00 UTC", or "2004-03-17 04:20:00.1234567 UTC" for a
 // time between whole seconds.

@@ -38,7 +38,7 @@ std::string NARROW_TEXT(UINT codePage, const std::wstring &w, bool *lossy)
     return s;
 }
 
-SYSTEMTIME STAMP_SYSTEMTIME(const STAMP_TIME &t)
+SYSTEMTIME STAMP_SYSTEMTIME(const StampTime &t)
 {
     SYSTEMTIME s = {};
     s.wYear = t.year; s.wMonth = t.month; s.wDay = t.day;

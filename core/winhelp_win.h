@@ -21,7 +21,7 @@ std::string NARROW_TEXT(UINT codePage, const std::wstring &w, bool *lossy = null
 
 // A collection's date and time member for member, milliseconds included; a
 // stamp sets the milliseconds to 0 itself.
-SYSTEMTIME STAMP_SYSTEMTIME(const STAMP_TIME &t);
+SYSTEMTIME STAMP_SYSTEMTIME(const StampTime &t);
 
 // Stamping's existence test: the path without its surrounding blanks, looked
 // at whole however long it is. A wildcard never names one file.

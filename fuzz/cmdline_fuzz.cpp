@@ -58,10 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const std::string &a : args) joined += (joined.empty() ? "" : " ") + QUOTED(a);
     CHECK(SPLIT_COMMAND_LINE(joined) == args, "quoted arguments split back as themselves");
 
-    CLI_REQUEST r = PARSE_COMMAND_LINE(args);
+    CliRequest r = PARSE_COMMAND_LINE(args);
     CHECK((r.action == CLI_BAD) == !r.error.empty(), "a bad command line, and only that, has a reason");
     if (r.hasAt) {
-        STAMP_TIME back{};
+        StampTime back{};
         CHECK(PARSE_STAMP_TEXT(STAMP_TEXT(r.at), back) == 1, "an accepted time has a text that reads back");
         CHECK(STAMP_TEXT(back) == STAMP_TEXT(r.at), "the text reads back as the same time");
         CHECK(r.at.year >= 1601 && r.at.hour < 24 && r.at.minute < 60 && r.at.second < 60, "a real time");
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         CHECK(!r.hasAt && !r.hasLike, "one stamp form at a time");
     }
 
-    INI_FILE ini{};
+    IniFile ini{};
     INI_PARSE(ini, settings);
     std::string error;
     int slot = RESOLVE_COLLECTION(ini, line, error);

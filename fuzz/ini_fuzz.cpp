@@ -50,7 +50,7 @@ std::string AS_READ(const std::string &value)
     return v.substr(0, count);
 }
 
-std::string READ(const INI_FILE &ini, const std::string &sec, const std::string &key)
+std::string READ(const IniFile &ini, const std::string &sec, const std::string &key)
 {
     char buf[TEXT_LIMIT];
     int n = INI_READ(ini, sec.c_str(), key.c_str(), "\x01none", buf, sizeof buf);
@@ -64,14 +64,14 @@ std::string EOL_TEXT(uint8_t eol)
 }
 
 // The live lines in file order, as the text is written.
-std::vector<std::pair<std::string, std::string>> ORDER(const INI_FILE &ini)
+std::vector<std::pair<std::string, std::string>> ORDER(const IniFile &ini)
 {
     std::vector<std::pair<std::string, std::string>> out;
     auto put = [&](size_t i) {
-        const INI_LINE &l = ini.lines[i];
+        const IniLine &l = ini.lines[i];
         if (!l.removed) out.push_back({ini.arena.substr((size_t)l.text, l.textLen), EOL_TEXT(l.eol)});
     };
-    for (const INI_SECTION &sec : ini.sections) {
+    for (const IniSection &sec : ini.sections) {
         if (sec.header != INI_NONE) put(sec.header);
         for (size_t i : sec.lines) put(i);
         for (size_t i : sec.trailing) put(i);
@@ -97,7 +97,7 @@ void CHECK_LOCAL(const std::vector<std::pair<std::string, std::string>> &before,
 // A write or delete above the first section of a file without a mark can
 // leave it starting with the bytes of a byte-order mark; it then reads as
 // Unicode. The program never writes there.
-bool LOOKS_UNICODE(const INI_FILE &ini)
+bool LOOKS_UNICODE(const IniFile &ini)
 {
     if (ini.encoding != INI_UTF8 && ini.encoding != INI_LEGACY) return false;
     std::string start = INI_TEXT(ini).substr(0, 3);
@@ -107,11 +107,11 @@ bool LOOKS_UNICODE(const INI_FILE &ini)
 // The text, parsed again, holds the model's lines; a last line without a
 // line end gets one when something follows it, and an empty LF line right
 // after a lone CR is written CRLF.
-void CHECK_TEXT(const INI_FILE &ini)
+void CHECK_TEXT(const IniFile &ini)
 {
     if (LOOKS_UNICODE(ini)) return;
     std::string text = INI_TEXT(ini);
-    INI_FILE again{};
+    IniFile again{};
     INI_PARSE(again, text);
     // A file without a mark is saved as UTF-8, marked once it holds more than ASCII.
     bool unmarked = ini.encoding == INI_UTF8 || ini.encoding == INI_LEGACY;
@@ -171,7 +171,7 @@ std::string EACH_LINE_TO_UTF8(const std::string &s)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::string bytes((const char *)data, size);
-    INI_FILE ini{};
+    IniFile ini{};
     INI_PARSE(ini, bytes);
     // An 8-bit file that is not UTF-8 throughout comes back as its UTF-8
     // text, marked: each line as it is where it is UTF-8, else from the
@@ -188,11 +188,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     PICKER pick{data, size, hash};
 
     std::vector<std::string> sections = {"S", "Collection 1", " s ", ""}, keys = {"zvName", "F1", " k ", "", ";c"};
-    for (const INI_SECTION &sec : ini.sections) sections.push_back(sec.name);
-    for (const INI_SECTION &sec : ini.sections)
+    for (const IniSection &sec : ini.sections) sections.push_back(sec.name);
+    for (const IniSection &sec : ini.sections)
         for (uint32_t line : sec.keys.slot)
             if (line != INI_NO_LINE) {
-                const INI_LINE &l = ini.lines[line];
+                const IniLine &l = ini.lines[line];
                 std::string text = ini.arena.substr((size_t)l.text, l.textLen);
                 keys.push_back(TRIMMED(text.substr(0, text.find('='))));
             }
@@ -231,7 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         CHECK_LOCAL(before, ORDER(ini));
         CHECK_TEXT(ini);
         if (LOOKS_UNICODE(ini)) continue;
-        INI_FILE again{};
+        IniFile again{};
         INI_PARSE(again, INI_TEXT(ini));
         CHECK(READ(again, sec, key) == READ(ini, sec, key), "a parsed text reads like the model");
         CHECK(READ(again, "Evil", "zvName") == READ(ini, "Evil", "zvName"), "no value starts a section");

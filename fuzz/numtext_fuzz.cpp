@@ -21,7 +21,7 @@ void CHECK(bool ok, const char *what)
     }
 }
 
-bool SAME_READING(const TEXT_NUMBER &a, const TEXT_NUMBER &b)
+bool SAME_READING(const TextNumber &a, const TextNumber &b)
 {
     return a.negative == b.negative && a.whole == b.whole;
 }
@@ -35,7 +35,7 @@ bool PLAIN_DECIMAL_TEXT(const std::string &text)
 
 void CHECK_READING(const std::string &text)
 {
-    const TEXT_NUMBER r = TEXT_TO_NUMBER(text);
+    const TextNumber r = TEXT_TO_NUMBER(text);
 
     CHECK(TEXT_TO_SIZE(text) == (r.negative ? 0 : r.whole), "size is the whole part, 0 if negative");
 
@@ -104,7 +104,7 @@ void CHECK_FORMS(uint64_t n)
     if (n < 1000000000000000u) {
         CHECK(plain == d, "plain digits below 10^15");
         for (const std::string &text : {plain, BLANK_LED_FORM_U(n, 15)}) {
-            const TEXT_NUMBER r = TEXT_TO_NUMBER(text);
+            const TextNumber r = TEXT_TO_NUMBER(text);
             CHECK(!r.negative && r.whole == n, "form reads back");
             CHECK(TEXT_TO_U16(text) == uint16_t(n), "form reads back as u16");
             CHECK(TEXT_TO_SIZE(text) == n, "form reads back as size");
@@ -127,7 +127,7 @@ void CHECK_FORMS(uint64_t n)
     const size_t used = DIGITS(mag).size() + sign.size();
     CHECK(SIZE_CELL_FORM(s) == std::string(used < 9 ? 9 - used : 0, ' ') + sign + GROUPED_FORM_U(mag),
           "signed size cell");
-    const TEXT_NUMBER back = TEXT_TO_NUMBER(BLANK_LED_FORM(s, 15));
+    const TextNumber back = TEXT_TO_NUMBER(BLANK_LED_FORM(s, 15));
     if (mag < 1000000000000000u)
         CHECK(back.whole == mag && back.negative == (s < 0), "signed reads back");
 }

@@ -19,12 +19,12 @@ void CHECK(bool ok, const char *what)
     }
 }
 
-std::string SUMMARY(const RESTORE_READ &r)
+std::string SUMMARY(const RestoreRead &r)
 {
     std::string s = std::to_string(r.found) + std::to_string(r.headingOk) + " " + std::to_string(r.declared) + "\n";
-    for (const RESTORE_ENTRY &e : r.point.entries)
+    for (const RestoreEntry &e : r.point.entries)
         s += TICKS_TEXT(e.created) + "|" + TICKS_TEXT(e.written) + "|" + e.path + "\n";
-    for (const RESTORE_DAMAGE &d : r.damage) s += d.what + "\n";
+    for (const RestoreDamage &d : r.damage) s += d.what + "\n";
     return s;
 }
 
@@ -36,18 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int slot = size ? data[0] % SLOT_COUNT + 1 : 1;
     std::string before[SLOT_COUNT + 1];
     for (int n = 1; n <= SLOT_COUNT; n++) {
-        RESTORE_READ r;
+        RestoreRead r;
         RESTORE_FIND(bytes, n, r);
-        for (const RESTORE_ENTRY &e : r.point.entries) {
+        for (const RestoreEntry &e : r.point.entries) {
             CHECK(!e.path.empty(), "an entry names a file");
             CHECK(e.path.find_first_of(std::string("\r\n\0", 3)) == std::string::npos, "a path is one line");
         }
-        for (const RESTORE_DAMAGE &d : r.damage) CHECK(!d.what.empty(), "damage is explained");
+        for (const RestoreDamage &d : r.damage) CHECK(!d.what.empty(), "damage is explained");
         CHECK(r.found || (r.point.entries.empty() && r.damage.empty()), "no section, nothing read");
         before[n] = SUMMARY(r);
     }
 
-    RESTORE_POINT p{};
+    RestorePoint p{};
     p.slot = slot;
     p.taken = size > 1 ? (uint64_t)data[1] << 50 : 0;
     p.stamp = UINT64_MAX - size;
@@ -56,14 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size > 2) p.entries.push_back({bytes.substr(2, 40), 1, 2});
     std::string after = RESTORE_FILE_WITH(bytes, p);
 
-    RESTORE_READ mine;
+    RestoreRead mine;
     RESTORE_FIND(after, slot, mine);
     CHECK(mine.found && mine.headingOk && mine.damage.empty(), "the saved restore point reads back whole");
     CHECK(mine.point.stamp == p.stamp && mine.point.taken == p.taken, "its heading reads back");
     CHECK(mine.point.entries.size() >= 1 && mine.point.entries[0].written == UINT64_MAX, "its entries read back");
     for (int n = 1; n <= SLOT_COUNT; n++) {
         if (n == slot) continue;
-        RESTORE_READ r;
+        RestoreRead r;
         RESTORE_FIND(after, n, r);
         CHECK(SUMMARY(r) == before[n], "other collections read as before");
     }

@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <string>
 
-struct READ_ONLY_MARK {
+struct ReadOnlyMark {
     DWORD attributes;   // to put back when the mark was taken off; else 0
     bool notBack;       // the open failed and the mark could not be put back
 };
@@ -19,7 +19,7 @@ HANDLE OPEN_EXCLUSIVE(const std::string &path, DWORD access = GENERIC_READ | GEN
 // The exclusive open; with `force`, a read-only file's mark comes off first.
 // INVALID_HANDLE_VALUE when it cannot be opened; the mark is then put back
 // at once (`notBack` says when that failed).
-HANDLE OPEN_FOR_TIMES(const std::string &path, bool force, READ_ONLY_MARK &mark);
+HANDLE OPEN_FOR_TIMES(const std::string &path, bool force, ReadOnlyMark &mark);
 // Closes the handle and puts the mark back; false when the file does not
 // carry its old attributes again.
-bool CLOSE_FOR_TIMES(HANDLE file, const std::string &path, const READ_ONLY_MARK &mark);
+bool CLOSE_FOR_TIMES(HANDLE file, const std::string &path, const ReadOnlyMark &mark);

@@ -6,7 +6,7 @@ namespace {
 
 const DWORD KEPT_ATTRIBUTES = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
-bool PUT_MARK_BACK(const std::string &path, const READ_ONLY_MARK &mark)
+bool PUT_MARK_BACK(const std::string &path, const ReadOnlyMark &mark)
 {
     if (!mark.attributes) return true;
     // Under Wine an ordinary user who sets the read-only mark and the hidden
@@ -32,7 +32,7 @@ HANDLE OPEN_EXCLUSIVE(const std::string &path, DWORD access)
     return CreateFileA(path.c_str(), access, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-HANDLE OPEN_FOR_TIMES(const std::string &path, bool force, READ_ONLY_MARK &mark)
+HANDLE OPEN_FOR_TIMES(const std::string &path, bool force, ReadOnlyMark &mark)
 {
     mark.attributes = 0;
     mark.notBack = false;
@@ -49,7 +49,7 @@ HANDLE OPEN_FOR_TIMES(const std::string &path, bool force, READ_ONLY_MARK &mark)
     return file;
 }
 
-bool CLOSE_FOR_TIMES(HANDLE file, const std::string &path, const READ_ONLY_MARK &mark)
+bool CLOSE_FOR_TIMES(HANDLE file, const std::string &path, const ReadOnlyMark &mark)
 {
     CloseHandle(file);
     return PUT_MARK_BACK(path, mark);

@@ -28,20 +28,20 @@
 // `timesNow` (when given) holds each path's creation and last-write times
 // as the caller has just read them (the command line's one read per
 // folder), in place of a look-up of every file here.
-struct FILE_TIMES_NOW {
+struct FileTimesNow {
     FILETIME created, written;
 };
 int32_t WRITE_RESTORE_POINT(const std::string &restorePath, int32_t entry, const std::vector<std::string> &paths,
-                            const FILETIME &stamp, int32_t setCreated, RESTORE_POINT *taken = nullptr,
-                            const std::vector<FILE_TIMES_NOW> *timesNow = nullptr);
+                            const FILETIME &stamp, int32_t setCreated, RestorePoint *taken = nullptr,
+                            const std::vector<FileTimesNow> *timesNow = nullptr);
 
 // Once the stamp has ended: the times each file held right after it
 // (`after[i]` for paths[i] of the stamp; a file whose times were not set has
 // `read` false) join its restore point `taken`, which is written again in
 // one step. 0 when it could not be written, or when the restore file now
 // holds another restore point of the collection.
-int32_t RECORD_TIMES_AFTER_STAMP(const std::string &restorePath, RESTORE_POINT &taken,
-                                 const std::vector<std::string> &paths, const std::vector<STAMP_READ_BACK> &after);
+int32_t RECORD_TIMES_AFTER_STAMP(const std::string &restorePath, RestorePoint &taken,
+                                 const std::vector<std::string> &paths, const std::vector<StampReadBack> &after);
 
 // One stamp or restore of a collection at a time, across copies of the
 // program (windows and command lines): held from the restore point to the
@@ -50,17 +50,17 @@ int32_t RECORD_TIMES_AFTER_STAMP(const std::string &restorePath, RESTORE_POINT &
 // limit); `waiting` (may be empty) is called when the lock is not free at
 // once, and then about every 50 ms while the wait goes on. Null when it was
 // not had in time.
-typedef void *COLLECTION_LOCK;
-COLLECTION_LOCK LOCK_COLLECTION(const std::string &restorePath, int32_t entry, uint32_t waitMs,
+typedef void *CollectionLock;
+CollectionLock LOCK_COLLECTION(const std::string &restorePath, int32_t entry, uint32_t waitMs,
                                 const std::function<void()> &waiting);
-void UNLOCK_COLLECTION(COLLECTION_LOCK lock);
+void UNLOCK_COLLECTION(CollectionLock lock);
 
 // Reads the restore point of list entry `entry`; 0 when the restore file is
 // there but cannot be read (out then says nothing was found).
-int32_t READ_RESTORE_POINT(const std::string &restorePath, int32_t entry, RESTORE_READ &out);
+int32_t READ_RESTORE_POINT(const std::string &restorePath, int32_t entry, RestoreRead &out);
 
 // What became of one entry of the restore point.
-enum RESTORE_OUTCOME {
+enum RestoreOutcome {
     RESTORE_DONE,          // its times before the stamp are back
     RESTORE_ALREADY_OLD,   // it already had them: counts as restored
     RESTORE_CHANGED,       // changed since the stamp: left as it is
@@ -69,14 +69,14 @@ enum RESTORE_OUTCOME {
     RESTORE_DAMAGED,       // an entry of the restore file that cannot be read
 };
 
-struct RESTORE_EVENT {
-    RESTORE_OUTCOME outcome;
+struct RestoreEvent {
+    RestoreOutcome outcome;
     std::string path;      // empty for RESTORE_DAMAGED
     std::string detail;    // RESTORE_DAMAGED: "line 12: F7 was left alone: ..."
     bool markLeft = false; // a read-only mark taken off (force) could not be put back
 };
 
-struct RESTORE_TOTALS {
+struct RestoreTotals {
     size_t entries;        // files the restore point lists (readable entries)
     size_t done, alreadyOld, changed, missing, refused, damaged;
     size_t markLeft;
@@ -98,12 +98,12 @@ enum {
 // restored as a forced stamp stamps it: its mark off for the open, put back
 // at once.
 int32_t RESTORE_COLLECTION_TIMES(const std::string &restorePath, int32_t entry,
-                                 const std::function<void(const RESTORE_EVENT &)> &report, RESTORE_TOTALS &totals,
+                                 const std::function<void(const RestoreEvent &)> &report, RestoreTotals &totals,
                                  bool force = false);
 
 // Whether the file system holding path keeps times in 2-second steps (FAT).
 bool IS_TWO_SECOND_VOLUME(const std::string &path);
 // The same, asked once per folder of a loop over files: the answers so far
 // are kept by folder.
-typedef std::map<std::string, bool> FAT_FOLDERS;
-bool IS_TWO_SECOND_FOLDER(FAT_FOLDERS &fatFolders, const std::string &path);
+typedef std::map<std::string, bool> FatFolders;
+bool IS_TWO_SECOND_FOLDER(FatFolders &fatFolders, const std::string &path);

@@ -11,17 +11,17 @@
 
 namespace {
 
-void TELL(const std::function<void(const RESTORE_EVENT &)> &report, RESTORE_OUTCOME outcome, const std::string &path,
+void TELL(const std::function<void(const RestoreEvent &)> &report, RestoreOutcome outcome, const std::string &path,
           const std::string &detail = std::string())
 {
-    if (report) report(RESTORE_EVENT{outcome, path, detail});
+    if (report) report(RestoreEvent{outcome, path, detail});
 }
 
-TIMES_SINCE SINCE(const RESTORE_POINT &p, const RESTORE_ENTRY &e, const FILETIME &created, const FILETIME &written,
-                  FAT_FOLDERS &fatFolders)
+TimesSince SINCE(const RestorePoint &p, const RestoreEntry &e, const FILETIME &created, const FILETIME &written,
+                  FatFolders &fatFolders)
 {
     uint64_t c = FILETIME_TICKS(created), w = FILETIME_TICKS(written);
-    TIMES_SINCE t = FILE_SINCE_STAMP(p, e, c, w, false);
+    TimesSince t = FILE_SINCE_STAMP(p, e, c, w, false);
     bool close = (t.written == TIME_CHANGED && MATCHES_STAMP(w, p.stamp, true)) ||
                 (t.created == TIME_CHANGED && MATCHES_STAMP(c, p.stamp, true));
     // The volume is asked only for a time within 2 seconds of the stamp: the
@@ -32,7 +32,7 @@ TIMES_SINCE SINCE(const RESTORE_POINT &p, const RESTORE_ENTRY &e, const FILETIME
 // Each of the two times on its own: a time the stamp left goes back, a time
 // still old stays; a time that is neither means newer work, and the file is
 // left as it is.
-RESTORE_OUTCOME DECIDE(const TIMES_SINCE &t)
+RestoreOutcome DECIDE(const TimesSince &t)
 {
     if (t.written == TIME_CHANGED || t.created == TIME_CHANGED) return RESTORE_CHANGED;
     if (t.written == TIME_OLD && t.created == TIME_OLD) return RESTORE_ALREADY_OLD;
@@ -43,7 +43,7 @@ RESTORE_OUTCOME DECIDE(const TIMES_SINCE &t)
 // the file is opened, so that a file which already holds its old times
 // counts as restored although it cannot be opened (read-only, held by
 // another program); they are read again on the handle before any is set.
-RESTORE_OUTCOME RESTORE_ONE(const RESTORE_ENTRY &e, const RESTORE_POINT &p, FAT_FOLDERS &fatFolders, bool force,
+RestoreOutcome RESTORE_ONE(const RestoreEntry &e, const RestorePoint &p, FatFolders &fatFolders, bool force,
                             bool &markLeft)
 {
     markLeft = false;
@@ -58,19 +58,19 @@ RESTORE_OUTCOME RESTORE_ONE(const RESTORE_ENTRY &e, const RESTORE_POINT &p, FAT_
     bool blank = e.path.find_first_not_of(' ') == std::string::npos;
     if (!plain && !blank && !FILE_IS_THERE(e.path)) return RESTORE_MISSING;
     if (read || GetFileAttributesExA(e.path.c_str(), GetFileExInfoStandard, &data)) {
-        RESTORE_OUTCOME seen = DECIDE(SINCE(p, e, data.ftCreationTime, data.ftLastWriteTime, fatFolders));
+        RestoreOutcome seen = DECIDE(SINCE(p, e, data.ftCreationTime, data.ftLastWriteTime, fatFolders));
         if (seen != RESTORE_DONE) return seen;
     }
-    READ_ONLY_MARK mark;
+    ReadOnlyMark mark;
     HANDLE file = OPEN_FOR_TIMES(e.path, force, mark);
     if (file == INVALID_HANDLE_VALUE) {
         markLeft = mark.notBack;
         return RESTORE_REFUSED;
     }
     FILETIME creation = {}, write = {};
-    RESTORE_OUTCOME outcome = RESTORE_REFUSED;
+    RestoreOutcome outcome = RESTORE_REFUSED;
     if (GetFileTime(file, &creation, nullptr, &write)) {
-        TIMES_SINCE t = SINCE(p, e, creation, write, fatFolders);
+        TimesSince t = SINCE(p, e, creation, write, fatFolders);
         outcome = DECIDE(t);
         bool setWrite = t.written == TIME_STAMPED, setCreation = t.created == TIME_STAMPED;
         // A time SetFileTime cannot set (0 there means "leave it as it is")
@@ -90,10 +90,10 @@ RESTORE_OUTCOME RESTORE_ONE(const RESTORE_ENTRY &e, const RESTORE_POINT &p, FAT_
 
 // The restore point a stamp of `paths` takes, given the collection's earlier
 // one (null when it has none, or it cannot be read whole).
-RESTORE_POINT NEW_POINT(int32_t entry, const std::vector<std::string> &paths, const FILETIME &stamp,
-                        int32_t setCreated, const RESTORE_POINT *earlier, const std::vector<FILE_TIMES_NOW> *timesNow)
+RestorePoint NEW_POINT(int32_t entry, const std::vector<std::string> &paths, const FILETIME &stamp,
+                        int32_t setCreated, const RestorePoint *earlier, const std::vector<FileTimesNow> *timesNow)
 {
-    RESTORE_POINT p{};
+    RestorePoint p{};
     p.slot = (entry < 0 ? 0 : entry) + 1;
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
@@ -105,7 +105,7 @@ RESTORE_POINT NEW_POINT(int32_t entry, const std::vector<std::string> &paths, co
     if (earlier)
         for (size_t i = 0; i < earlier->entries.size(); i++) earlierEntry.emplace(earlier->entries[i].path, i);
     std::vector<bool> used(earlier ? earlier->entries.size() : 0);
-    FAT_FOLDERS fatFolders;
+    FatFolders fatFolders;
     for (size_t i = 0; i < paths.size(); i++) {
         const std::string &path = paths[i];
         WIN32_FILE_ATTRIBUTE_DATA data;
@@ -115,14 +115,14 @@ RESTORE_POINT NEW_POINT(int32_t entry, const std::vector<std::string> &paths, co
         } else if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
             continue;
         }
-        RESTORE_ENTRY fresh{path, FILETIME_TICKS(data.ftCreationTime), FILETIME_TICKS(data.ftLastWriteTime), false, 0, 0};
+        RestoreEntry fresh{path, FILETIME_TICKS(data.ftCreationTime), FILETIME_TICKS(data.ftLastWriteTime), false, 0, 0};
         auto found = earlierEntry.find(path);
         if (found == earlierEntry.end() || used[found->second]) {
             p.entries.push_back(fresh);
             continue;
         }
         used[found->second] = true;
-        const RESTORE_ENTRY &kept = earlier->entries[found->second];
+        const RestoreEntry &kept = earlier->entries[found->second];
         if (!LEFT_AS_STAMPED(SINCE(*earlier, kept, data.ftCreationTime, data.ftLastWriteTime, fatFolders))) {
             p.entries.push_back(fresh);
             continue;
@@ -135,7 +135,7 @@ RESTORE_POINT NEW_POINT(int32_t entry, const std::vector<std::string> &paths, co
     // The earlier point's files this stamp does not list keep their entries
     // while they hold what it left, so that they can still go back.
     for (size_t i = 0; earlier && i < earlier->entries.size(); i++) {
-        const RESTORE_ENTRY &e = earlier->entries[i];
+        const RestoreEntry &e = earlier->entries[i];
         WIN32_FILE_ATTRIBUTE_DATA data;
         if (used[i] || earlierEntry[e.path] != i || !GetFileAttributesExA(e.path.c_str(), GetFileExInfoStandard, &data))
             continue;
@@ -146,7 +146,7 @@ RESTORE_POINT NEW_POINT(int32_t entry, const std::vector<std::string> &paths, co
     return p;
 }
 
-std::string DAMAGE_TEXT(const RESTORE_DAMAGE &d)
+std::string DAMAGE_TEXT(const RestoreDamage &d)
 {
     return d.line ? "line " + std::to_string(d.line) + ": " + d.what : d.what;
 }
@@ -163,7 +163,7 @@ bool IS_TWO_SECOND_VOLUME(const std::string &path)
     return strncmp(system, "FAT", 3) == 0;
 }
 
-bool IS_TWO_SECOND_FOLDER(FAT_FOLDERS &fatFolders, const std::string &path)
+bool IS_TWO_SECOND_FOLDER(FatFolders &fatFolders, const std::string &path)
 {
     std::string folder, name;
     SPLIT_AT_LAST_BACKSLASH(path, folder, name);
@@ -182,7 +182,7 @@ namespace {
 int32_t CHANGE_RESTORE_FILE(const std::string &restorePath,
                             const std::function<bool(const std::string &old, std::string &text)> &change)
 {
-    INI_LOCK lock = INI_LOCK_FILE(restorePath.c_str());
+    IniLock lock = INI_LOCK_FILE(restorePath.c_str());
     std::string old, text;
     int32_t saved = lock && RESTORE_FILE_LOAD(restorePath, old) && change(old, text) &&
                     RESTORE_FILE_SAVE(restorePath, text);
@@ -193,14 +193,14 @@ int32_t CHANGE_RESTORE_FILE(const std::string &restorePath,
 } // namespace
 
 int32_t WRITE_RESTORE_POINT(const std::string &restorePath, int32_t entry, const std::vector<std::string> &paths,
-                            const FILETIME &stamp, int32_t setCreated, RESTORE_POINT *taken,
-                            const std::vector<FILE_TIMES_NOW> *timesNow)
+                            const FILETIME &stamp, int32_t setCreated, RestorePoint *taken,
+                            const std::vector<FileTimesNow> *timesNow)
 {
-    RESTORE_POINT p;
+    RestorePoint p;
     int32_t saved = CHANGE_RESTORE_FILE(restorePath, [&](const std::string &old, std::string &text) {
         // An earlier restore point counts only when it reads whole: a
         // damaged one cannot say which times its stamp left.
-        RESTORE_READ earlier;
+        RestoreRead earlier;
         RESTORE_FIND(old, (entry < 0 ? 0 : entry) + 1, earlier);
         bool whole = earlier.found && earlier.headingOk && earlier.damage.empty();
         p = NEW_POINT(entry, paths, stamp, setCreated, whole ? &earlier.point : nullptr, timesNow);
@@ -211,13 +211,13 @@ int32_t WRITE_RESTORE_POINT(const std::string &restorePath, int32_t entry, const
     return saved;
 }
 
-int32_t RECORD_TIMES_AFTER_STAMP(const std::string &restorePath, RESTORE_POINT &taken,
-                                 const std::vector<std::string> &paths, const std::vector<STAMP_READ_BACK> &after)
+int32_t RECORD_TIMES_AFTER_STAMP(const std::string &restorePath, RestorePoint &taken,
+                                 const std::vector<std::string> &paths, const std::vector<StampReadBack> &after)
 {
     std::map<std::string, size_t> last;   // a path listed twice was stamped twice: its last times count
     for (size_t i = 0; i < paths.size() && i < after.size(); i++)
         if (after[i].read) last[paths[i]] = i;
-    for (RESTORE_ENTRY &e : taken.entries) {
+    for (RestoreEntry &e : taken.entries) {
         auto found = last.find(e.path);
         if (found == last.end()) continue;
         e.hasAfter = true;
@@ -225,7 +225,7 @@ int32_t RECORD_TIMES_AFTER_STAMP(const std::string &restorePath, RESTORE_POINT &
         e.writtenAfter = FILETIME_TICKS(after[found->second].write);
     }
     return CHANGE_RESTORE_FILE(restorePath, [&](const std::string &old, std::string &text) {
-        RESTORE_READ now;
+        RestoreRead now;
         RESTORE_FIND(old, taken.slot, now);
         if (!now.found || now.point.taken != taken.taken) return false;
         text = RESTORE_FILE_WITH(old, taken);
@@ -233,18 +233,18 @@ int32_t RECORD_TIMES_AFTER_STAMP(const std::string &restorePath, RESTORE_POINT &
     });
 }
 
-COLLECTION_LOCK LOCK_COLLECTION(const std::string &restorePath, int32_t entry, uint32_t waitMs,
+CollectionLock LOCK_COLLECTION(const std::string &restorePath, int32_t entry, uint32_t waitMs,
                                 const std::function<void()> &waiting)
 {
     std::string part = "collection-" + std::to_string((entry < 0 ? 0 : entry) + 1);
     return INI_LOCK_PART(restorePath.c_str(), part.c_str(), waitMs, waiting);
 }
 
-void UNLOCK_COLLECTION(COLLECTION_LOCK lock) { INI_UNLOCK_FILE(lock); }
+void UNLOCK_COLLECTION(CollectionLock lock) { INI_UNLOCK_FILE(lock); }
 
-int32_t READ_RESTORE_POINT(const std::string &restorePath, int32_t entry, RESTORE_READ &out)
+int32_t READ_RESTORE_POINT(const std::string &restorePath, int32_t entry, RestoreRead &out)
 {
-    out = RESTORE_READ();
+    out = RestoreRead();
     std::string bytes;
     if (!RESTORE_FILE_LOAD(restorePath, bytes)) return 0;
     RESTORE_FIND(bytes, (entry < 0 ? 0 : entry) + 1, out);
@@ -252,31 +252,31 @@ int32_t READ_RESTORE_POINT(const std::string &restorePath, int32_t entry, RESTOR
 }
 
 int32_t RESTORE_COLLECTION_TIMES(const std::string &restorePath, int32_t entry,
-                                 const std::function<void(const RESTORE_EVENT &)> &report, RESTORE_TOTALS &totals,
+                                 const std::function<void(const RestoreEvent &)> &report, RestoreTotals &totals,
                                  bool force)
 {
-    totals = RESTORE_TOTALS{};
-    RESTORE_READ r;
+    totals = RestoreTotals{};
+    RestoreRead r;
     if (!READ_RESTORE_POINT(restorePath, entry, r)) return RESTORE_UNREADABLE;
     if (!r.found) return RESTORE_NO_POINT;
-    for (const RESTORE_DAMAGE &d : r.damage) {
+    for (const RestoreDamage &d : r.damage) {
         totals.damaged++;
         TELL(report, RESTORE_DAMAGED, std::string(), DAMAGE_TEXT(d));
     }
     // Without the stamp's own time, newer work cannot be told from the
     // stamp: nothing is touched.
     if (!r.headingOk) {
-        for (const RESTORE_ENTRY &e : r.point.entries) {
+        for (const RestoreEntry &e : r.point.entries) {
             totals.damaged++;
             TELL(report, RESTORE_DAMAGED, e.path, "left alone: the restore point's heading cannot be read");
         }
         return RESTORE_SOME_LEFT;
     }
-    FAT_FOLDERS fatFolders;
+    FatFolders fatFolders;
     totals.entries = r.point.entries.size();
-    for (const RESTORE_ENTRY &e : r.point.entries) {
+    for (const RestoreEntry &e : r.point.entries) {
         bool markLeft = false;
-        RESTORE_OUTCOME outcome = RESTORE_ONE(e, r.point, fatFolders, force, markLeft);
+        RestoreOutcome outcome = RESTORE_ONE(e, r.point, fatFolders, force, markLeft);
         switch (outcome) {
         case RESTORE_DONE:        totals.done++;       break;
         case RESTORE_ALREADY_OLD: totals.alreadyOld++; break;
@@ -286,7 +286,7 @@ int32_t RESTORE_COLLECTION_TIMES(const std::string &restorePath, int32_t entry,
         case RESTORE_DAMAGED:     totals.damaged++;    break;
         }
         if (markLeft) totals.markLeft++;
-        if (report) report(RESTORE_EVENT{outcome, e.path, std::string(), markLeft});
+        if (report) report(RestoreEvent{outcome, e.path, std::string(), markLeft});
     }
     bool allBack = totals.done + totals.alreadyOld == totals.entries && totals.damaged == 0 && totals.markLeft == 0;
     return allBack ? RESTORE_ALL_BACK : RESTORE_SOME_LEFT;

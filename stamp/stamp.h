@@ -23,7 +23,7 @@ bool STAMP_CAN_BE_SET(const FILETIME &stamp);
 extern const char UNSETTABLE_STAMP_TEXT[];
 
 // What became of one file.
-enum STAMP_OUTCOME {
+enum StampOutcome {
     STAMP_SET,         // its times are the stamp
     STAMP_SET_OTHER,   // set, but its file system keeps another time (`held`)
     STAMP_MISSING,     // no such file (or a wildcard): skipped without a word
@@ -32,7 +32,7 @@ enum STAMP_OUTCOME {
 };
 
 // How a run treats each file beyond setting the stamp.
-struct STAMP_RULES {
+struct StampRules {
     // Each of the two times is set only when it is after the stamp; a time
     // at or before it stays as it is.
     bool clamp = false;
@@ -59,16 +59,16 @@ const uint64_t STAMP_TOLERANCE_TICKS = 2 * 10000000ull;
 // put back, whatever the outcome. `after` (when given) gets both times as
 // read back, for STAMP_SET and STAMP_SET_OTHER; `after->read` says whether
 // they could be read.
-struct STAMP_READ_BACK {
+struct StampReadBack {
     bool read;
     FILETIME creation, write;
 };
-STAMP_OUTCOME STAMP_ONE_FILE(const std::string &path, const FILETIME *stamp, int32_t setCreated,
-                             FILETIME *held = nullptr, const STAMP_RULES &rules = STAMP_RULES(),
-                             bool *markLeft = nullptr, STAMP_READ_BACK *after = nullptr);
+StampOutcome STAMP_ONE_FILE(const std::string &path, const FILETIME *stamp, int32_t setCreated,
+                             FILETIME *held = nullptr, const StampRules &rules = StampRules(),
+                             bool *markLeft = nullptr, StampReadBack *after = nullptr);
 
 // The caller's side of a run; any member may be left empty.
-struct STAMP_CALLBACKS {
+struct StampCallbacks {
     // Once, before the first file is touched: the place for a restore point.
     // Returning false ends the run there with nothing changed.
     std::function<bool(const std::vector<std::string> &paths)> beforeFirst;
@@ -78,16 +78,16 @@ struct STAMP_CALLBACKS {
     std::function<void(size_t index, const std::string &path, SYSTEMTIME &local)> refused;
     // A file whose file system keeps another time than the stamp.
     std::function<void(size_t index, const std::string &path, const FILETIME &held)> setOther;
-    // A read-only file whose mark could not be put back (STAMP_RULES::force).
+    // A read-only file whose mark could not be put back (StampRules::force).
     std::function<void(size_t index, const std::string &path)> markLeft;
     // The times a file holds right after its times were set (read back on
     // its handle), for a restore point to accept as the stamp's.
-    std::function<void(size_t index, const STAMP_READ_BACK &after)> readBack;
+    std::function<void(size_t index, const StampReadBack &after)> readBack;
     // Files done so far out of all: a few times a second, and once at the end.
     std::function<void(size_t done, size_t total)> progress;
 };
 
-struct STAMP_TOTALS {
+struct StampTotals {
     size_t set, setOther, missing, refused;
     bool started;   // false when beforeFirst stopped the run, or the stamp was refused
     size_t kept;    // STAMP_KEPT
@@ -97,9 +97,9 @@ struct STAMP_TOTALS {
 
 // Stamps every path in order with the local date and time `local` (taken as
 // it is, milliseconds included) and the option; never stops early.
-STAMP_TOTALS STAMP_FILES(const std::vector<std::string> &paths, const SYSTEMTIME &local, int32_t setCreated,
-                         const STAMP_CALLBACKS &callbacks);
+StampTotals STAMP_FILES(const std::vector<std::string> &paths, const SYSTEMTIME &local, int32_t setCreated,
+                         const StampCallbacks &callbacks);
 // Stamps every path in order with one instant `stamp` (UTC), under `rules`;
 // never stops early. The stamp is fixed for the whole run.
-STAMP_TOTALS STAMP_FILES_AT(const std::vector<std::string> &paths, const FILETIME &stamp, int32_t setCreated,
-                            const STAMP_RULES &rules, const STAMP_CALLBACKS &callbacks);
+StampTotals STAMP_FILES_AT(const std::vector<std::string> &paths, const FILETIME &stamp, int32_t setCreated,
+                            const StampRules &rules, const StampCallbacks &callbacks);

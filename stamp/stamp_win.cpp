@@ -38,13 +38,13 @@ namespace {
 
 // Sets the chosen times on an open file and reads them back on the same
 // handle. Clamping decides on the times read through this handle.
-STAMP_OUTCOME SET_TIMES_ON(HANDLE file, const FILETIME *stamp, bool creationToo, bool clamp, FILETIME *held,
-                           STAMP_READ_BACK *after)
+StampOutcome SET_TIMES_ON(HANDLE file, const FILETIME *stamp, bool creationToo, bool clamp, FILETIME *held,
+                           StampReadBack *after)
 {
     // A stamp that cannot be converted would leave the file as it was while
     // passing for a success: it is refused like a file that cannot be set.
     if (!stamp) return STAMP_REFUSED;
-    TIMES_CHOSEN chosen = { true, creationToo };
+    TimesChosen chosen = { true, creationToo };
     FILETIME creation = {}, write = {};
     if (clamp) {
         if (!GetFileTime(file, &creation, nullptr, &write)) return STAMP_REFUSED;
@@ -59,7 +59,7 @@ STAMP_OUTCOME SET_TIMES_ON(HANDLE file, const FILETIME *stamp, bool creationToo,
     // clamps years before 1902 and after 2446, FAT holds nothing before
     // 1980): what counts is what the file holds afterwards.
     if (!GetFileTime(file, &creation, nullptr, &write)) return STAMP_SET;
-    if (after) *after = STAMP_READ_BACK{true, creation, write};
+    if (after) *after = StampReadBack{true, creation, write};
     if (chosen.write && !HOLDS(write, *stamp)) {
         if (held) *held = write;
         return STAMP_SET_OTHER;
@@ -78,17 +78,17 @@ bool CLAMP_KEEPS(const std::string &path, const FILETIME &stamp, bool creationTo
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
-    TIMES_CHOSEN c = CHOOSE_TIMES(FILETIME_TICKS(data.ftLastWriteTime), FILETIME_TICKS(data.ftCreationTime),
+    TimesChosen c = CHOOSE_TIMES(FILETIME_TICKS(data.ftLastWriteTime), FILETIME_TICKS(data.ftCreationTime),
                                   FILETIME_TICKS(stamp), creationToo, true);
     return !c.write && !c.creation;
 }
 
 // The run over the files. `local` (when given) is the local time the stamp
 // came from: a refused callback may change it, and the stamp follows.
-STAMP_TOTALS RUN_FILES(const std::vector<std::string> &paths, SYSTEMTIME *local, FILETIME stamp, bool converted,
-                       int32_t setCreated, const STAMP_RULES &rules, const STAMP_CALLBACKS &callbacks)
+StampTotals RUN_FILES(const std::vector<std::string> &paths, SYSTEMTIME *local, FILETIME stamp, bool converted,
+                       int32_t setCreated, const StampRules &rules, const StampCallbacks &callbacks)
 {
-    STAMP_TOTALS totals = {};
+    StampTotals totals = {};
     if (converted && !STAMP_CAN_BE_SET(stamp)) {
         totals.unsettable = true;
         return totals;
@@ -102,8 +102,8 @@ STAMP_TOTALS RUN_FILES(const std::vector<std::string> &paths, SYSTEMTIME *local,
     for (size_t i = 0; i < paths.size(); i++) {
         FILETIME held = {};
         bool markLeft = false;
-        STAMP_READ_BACK after = {};
-        STAMP_OUTCOME outcome = STAMP_ONE_FILE(paths[i], converted ? &stamp : nullptr, setCreated, &held, rules,
+        StampReadBack after = {};
+        StampOutcome outcome = STAMP_ONE_FILE(paths[i], converted ? &stamp : nullptr, setCreated, &held, rules,
                                                &markLeft, &after);
         if (after.read && callbacks.readBack) callbacks.readBack(i, after);
         switch (outcome) {
@@ -145,8 +145,8 @@ const char UNSETTABLE_STAMP_TEXT[] =
 
 bool STAMP_CAN_BE_SET(const FILETIME &stamp) { return SETTABLE_FILE_TIME(FILETIME_TICKS(stamp)); }
 
-STAMP_OUTCOME STAMP_ONE_FILE(const std::string &path, const FILETIME *stamp, int32_t setCreated, FILETIME *held,
-                             const STAMP_RULES &rules, bool *markLeft, STAMP_READ_BACK *after)
+StampOutcome STAMP_ONE_FILE(const std::string &path, const FILETIME *stamp, int32_t setCreated, FILETIME *held,
+                             const StampRules &rules, bool *markLeft, StampReadBack *after)
 {
     if (markLeft) *markLeft = false;
     if (after) after->read = false;
@@ -158,29 +158,29 @@ STAMP_OUTCOME STAMP_ONE_FILE(const std::string &path, const FILETIME *stamp, int
     bool creationToo = setCreated == 1;
     if (rules.clamp && stamp && CLAMP_KEEPS(path, *stamp, creationToo)) return STAMP_KEPT;
 
-    READ_ONLY_MARK mark;
+    ReadOnlyMark mark;
     HANDLE file = OPEN_FOR_TIMES(path, rules.force, mark);
     if (file == INVALID_HANDLE_VALUE) {
         if (markLeft) *markLeft = mark.notBack;
         return testLater && !FILE_IS_THERE(trimmed) ? STAMP_MISSING : STAMP_REFUSED;
     }
-    STAMP_OUTCOME outcome = SET_TIMES_ON(file, stamp, creationToo, rules.clamp, held, after);
+    StampOutcome outcome = SET_TIMES_ON(file, stamp, creationToo, rules.clamp, held, after);
     bool markBack = CLOSE_FOR_TIMES(file, path, mark);
     if (markLeft) *markLeft = !markBack;
     return outcome;
 }
 
-STAMP_TOTALS STAMP_FILES(const std::vector<std::string> &paths, const SYSTEMTIME &local, int32_t setCreated,
-                         const STAMP_CALLBACKS &callbacks)
+StampTotals STAMP_FILES(const std::vector<std::string> &paths, const SYSTEMTIME &local, int32_t setCreated,
+                         const StampCallbacks &callbacks)
 {
     SYSTEMTIME current = local;
     FILETIME stamp = {};
     bool converted = LOCAL_STAMP_TO_FILETIME(current, stamp) != 0;
-    return RUN_FILES(paths, &current, stamp, converted, setCreated, STAMP_RULES(), callbacks);
+    return RUN_FILES(paths, &current, stamp, converted, setCreated, StampRules(), callbacks);
 }
 
-STAMP_TOTALS STAMP_FILES_AT(const std::vector<std::string> &paths, const FILETIME &stamp, int32_t setCreated,
-                            const STAMP_RULES &rules, const STAMP_CALLBACKS &callbacks)
+StampTotals STAMP_FILES_AT(const std::vector<std::string> &paths, const FILETIME &stamp, int32_t setCreated,
+                            const StampRules &rules, const StampCallbacks &callbacks)
 {
     return RUN_FILES(paths, nullptr, stamp, true, setCreated, rules, callbacks);
 }

@@ -19,7 +19,7 @@ enum {
     IDC_FOLDERS_TOO = 3206,
 };
 
-TREE_CHOICES *g_asked;
+TreeChoices *g_asked;
 
 std::string g_pickerStart;
 int g_selectionsLeft;
@@ -119,7 +119,7 @@ void ON_INIT(HWND dlg)
 
 } // namespace
 
-bool ASK_FOLDER_CHOICES(const std::string &folder, TREE_CHOICES &choices)
+bool ASK_FOLDER_CHOICES(const std::string &folder, TreeChoices &choices)
 {
     HWND d = NEW_DIALOG(g_hDlg, "Add a folder", 0, 0, 230, 100, WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0);
     if (!d) return false;
@@ -133,7 +133,7 @@ bool ASK_FOLDER_CHOICES(const std::string &folder, TREE_CHOICES &choices)
     ADD_CONTROL(K_CHECKBOX, d, IDC_FOLDERS_TOO, "Add the &folders themselves", 7, 68, 150, 10, WS_TABSTOP, 0);
     ADD_CONTROL(K_PUSHBUTTON, d, IDOK, "&Add", 118, 82, 50, 14, WS_TABSTOP | BS_DEFPUSHBUTTON, 0);
     ADD_CONTROL(K_PUSHBUTTON, d, IDCANCEL, "Cancel", 173, 82, 50, 14, WS_TABSTOP, 0);
-    TREE_CHOICES asked;
+    TreeChoices asked;
     g_asked = &asked;
     RUN_MODAL(d, ADDFOLDER_PROC);
     bool confirmed = g_asked == nullptr;
@@ -158,7 +158,7 @@ void ADD_A_FOLDER()
     g_lastPickedFolder = folder;
     std::vector<std::string> one(1, folder);
     std::vector<std::wstring> refused;
-    TREE_CHOICES choices;
+    TreeChoices choices;
     if (KEEP_FINDABLE_NAMES(one, refused) && ASK_FOLDER_CHOICES(one[0], choices)) ADD_PATHS(one, choices);
     REPORT_LOST_NAMES(refused);
 }

@@ -40,11 +40,11 @@ std::string WITHOUT_CLOSING_BACKSLASH(std::string path)
 bool TOO_LONG(const std::string &path) { return CUT_TO_LIMIT(path).size() < path.size(); }
 
 // The rows of the paths as they would be added, in order.
-void FIND_ROWS(const std::vector<std::string> &paths, const TREE_CHOICES &choices, TREE_FINDINGS &found,
+void FIND_ROWS(const std::vector<std::string> &paths, const TreeChoices &choices, TreeFindings &found,
                std::vector<std::string> &missing)
 {
     ULONGLONG lastShown = GetTickCount64();
-    auto counting = [&lastShown](const TREE_FINDINGS &f) {
+    auto counting = [&lastShown](const TreeFindings &f) {
         if (GetTickCount64() - lastShown < PROGRESS_INTERVAL_MS) return;
         std::string text = "Adding files: " + std::to_string(f.rows.size()) + " found in " +
                            std::to_string(f.foldersRead) + " folder(s)";
@@ -80,7 +80,7 @@ void ADD_PART(std::string &text, const std::string &heading, const std::vector<s
 std::string COUNTED(size_t n, const char *one, const char *many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
 // What could not be added, in one box at the end.
-void REPORT_LEFT_OUT(const TREE_FINDINGS &found, const std::vector<std::string> &missing)
+void REPORT_LEFT_OUT(const TreeFindings &found, const std::vector<std::string> &missing)
 {
     std::string text;
     ADD_PART(text, COUNTED(found.unreadable.size(), "folder", "folders") + " could not be read", found.unreadable);
@@ -92,7 +92,7 @@ void REPORT_LEFT_OUT(const TREE_FINDINGS &found, const std::vector<std::string> 
 
 // Names the code page lost reach their files by their short names, as a
 // collection's do; the rest are named in the box of names left out.
-void ADD_LOST(const TREE_FINDINGS &found, std::vector<std::string> &rows, std::vector<std::wstring> &refused)
+void ADD_LOST(const TreeFindings &found, std::vector<std::string> &rows, std::vector<std::wstring> &refused)
 {
     for (const auto &lost : found.lost) {
         std::wstring shown;
@@ -120,7 +120,7 @@ std::string PROGRAM_TEXT_OF_PATH(const std::string &utf8)
 
 } // namespace
 
-void ADD_PATHS(const std::vector<std::string> &paths, const TREE_CHOICES &choices)
+void ADD_PATHS(const std::vector<std::string> &paths, const TreeChoices &choices)
 {
     if (paths.empty()) return;
     if (!IS_COLLECTION_ON_SHOW()) {
@@ -137,7 +137,7 @@ void ADD_PATHS(const std::vector<std::string> &paths, const TREE_CHOICES &choice
     BEGIN_BUSY(BUSY_ADDING);
     HCURSOR cursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
 
-    TREE_FINDINGS found;
+    TreeFindings found;
     std::vector<std::string> missing;
     std::vector<std::wstring> refused;
     FIND_ROWS(paths, choices, found, missing);
@@ -192,7 +192,7 @@ void ADD_WAITING_PATHS()
     if (g_waitingPaths.empty() || !IS_COLLECTION_ON_SHOW()) return;
     std::vector<std::string> paths;
     paths.swap(g_waitingPaths);
-    ADD_PATHS(paths, TREE_CHOICES());
+    ADD_PATHS(paths, TreeChoices());
 }
 
 int32_t ADDING_CURSOR()

@@ -48,11 +48,11 @@ std::string WHOLE_TEXT(HWND control)
     return text.data();
 }
 
-STAMP_TIME PICKER_TIME(int id)
+StampTime PICKER_TIME(int id)
 {
     SYSTEMTIME s = {};
     SendMessageA(ITEM(id), DTM_GETSYSTEMTIME, 0, (LPARAM)&s);
-    STAMP_TIME t = {};
+    StampTime t = {};
     t.year = s.wYear; t.month = s.wMonth; t.day = s.wDay;
     t.hour = s.wHour; t.minute = s.wMinute; t.second = s.wSecond; t.milliseconds = s.wMilliseconds;
     return t;
@@ -65,7 +65,7 @@ bool g_savedThisRun[SLOT_COUNT];
 // The list entry of a slot this run has not saved is refreshed from the
 // file, so a name another copy of the program or a hand edit put there
 // since start-up is the one shown, and the one a later save writes back.
-void REFRESH_ENTRY(const INI_FILE &ini, int32_t index)
+void REFRESH_ENTRY(const IniFile &ini, int32_t index)
 {
     if (index < 0 || index >= SLOT_COUNT || g_savedThisRun[index]) return;
     HWND list = ITEM(IDC_COLLECTIONS);
@@ -96,7 +96,7 @@ bool LOAD_MAY_GO_ON(int32_t index)
     return true;
 }
 
-void SHOW_STAMP_TIME(const SLOT_RECORD &rec)
+void SHOW_STAMP_TIME(const SlotRecord &rec)
 {
     SYSTEMTIME value;
     if (rec.hasDate) value = STAMP_SYSTEMTIME(rec.time);
@@ -125,7 +125,7 @@ void REPORT_UNUSABLE_ENTRIES(const std::vector<std::string> &entries)
 
 void LOAD_COLLECTION_NAMES()
 {
-    const INI_FILE *ini;
+    const IniFile *ini;
     INI_CURRENT(g_settingsPath, ini);
     HWND list = ITEM(IDC_COLLECTIONS);
     // One redraw for the whole list, not one per entry.
@@ -146,13 +146,13 @@ int32_t LOAD_COLLECTION(int32_t index)
         return 0;
     }
     BEGIN_BUSY(BUSY_LOADING);
-    const INI_FILE *ini;
+    const IniFile *ini;
     // Only a file that was read says what a slot's name is now: one that
     // is gone or cannot be read for the moment leaves the entry as it is.
     if (INI_CURRENT(g_settingsPath, ini) == READ_OK) REFRESH_ENTRY(*ini, index < 0 ? 0 : index);
     SetWindowTextA(ITEM(IDC_NAME), SELECTED_ENTRY_TEXT().c_str());
 
-    SLOT_RECORD rec;
+    SlotRecord rec;
     READ_SLOT(*ini, index, rec);
     std::vector<std::wstring> refused;
     RESOLVE_LOST_PATHS(rec, refused);
@@ -194,8 +194,8 @@ int32_t SAVE_COLLECTION(int32_t index)
     std::string oldEntry = ENTRY_TEXT(list, index);
     REPLACE_ENTRY(list, index, name);
 
-    STAMP_TIME date = PICKER_TIME(IDC_DATE);
-    STAMP_TIME time = PICKER_TIME(IDC_TIME);
+    StampTime date = PICKER_TIME(IDC_DATE);
+    StampTime time = PICKER_TIME(IDC_TIME);
     int checkState = (int)SendMessageA(ITEM(IDC_SET_CREATED), BM_GETCHECK, 0, 0);
     std::vector<std::string> paths = ROW_PATHS();
     // Read, change and replace under the lock, from the file as it is now,
@@ -204,8 +204,8 @@ int32_t SAVE_COLLECTION(int32_t index)
     // would drop every other collection: it counts as one that cannot be
     // written.
     bool saved = false;
-    INI_LOCK lock = INI_LOCK_FILE(g_settingsPath);
-    const INI_FILE *current;
+    IniLock lock = INI_LOCK_FILE(g_settingsPath);
+    const IniFile *current;
     if (lock && INI_CURRENT(g_settingsPath, current) != READ_UNREADABLE) {
         WRITE_SLOT(INI_KEPT(), index, name, date, time, checkState, paths);
         saved = INI_SAVE(INI_KEPT(), g_settingsPath) != 0;

@@ -33,7 +33,7 @@ int32_t BAD_COMMAND(const std::string &why)
 // A missing settings file counts as one that cannot be read: a script run
 // beside a copy of the program without its collections should say so, not
 // that the collection is unknown.
-bool LOAD_SETTINGS(INI_FILE &ini)
+bool LOAD_SETTINGS(IniFile &ini)
 {
     if (INI_LOAD(ini, g_settingsPath)) return true;
     bool there = GetFileAttributesA(g_settingsPath) != INVALID_FILE_ATTRIBUTES;
@@ -45,9 +45,9 @@ bool LOAD_SETTINGS(INI_FILE &ini)
 std::string UTF8_OF(const std::wstring &w) { return NARROW_TEXT(CP_UTF8, w); }
 
 // One file of a run: the path a stamp uses and what its directory entry says.
-struct RUN_FILE {
+struct RunFile {
     std::string path;
-    PATH_ROW entry;
+    PathRow entry;
 };
 
 // The files of a collection exactly as the window lists them: a name the
@@ -57,18 +57,18 @@ struct RUN_FILE {
 // the name takes the file's own letter case and a wildcard names the first
 // file it matches. A path that finds no file is missing. Returns the number
 // of files left out; c.files is used up.
-int64_t RESOLVE_FILES(CLI_COLLECTION &c, std::vector<RUN_FILE> &found, std::vector<std::string> &missing)
+int64_t RESOLVE_FILES(CliCollection &c, std::vector<RunFile> &found, std::vector<std::string> &missing)
 {
-    SLOT_RECORD &rec = c.files;
+    SlotRecord &rec = c.files;
     std::vector<std::wstring> lost;
     RESOLVE_LOST_PATHS(rec, lost);
     for (const std::wstring &path : lost)
         PRINT_ERR_UTF8("left out, its name cannot be held by this system's code page and it has no short name that "
                        "can: " + UTF8_OF(path));
-    std::vector<PATH_ROW> rows = ROWS_OF_PATHS(rec.folders, rec.names, false);
+    std::vector<PathRow> rows = ROWS_OF_PATHS(rec.folders, rec.names, false);
     found.reserve(rows.size());
     for (size_t i = 0; i < rows.size(); i++) {
-        if (rows[i].found) found.push_back(RUN_FILE{rec.folders[i] + rows[i].name, std::move(rows[i])});
+        if (rows[i].found) found.push_back(RunFile{rec.folders[i] + rows[i].name, std::move(rows[i])});
         else missing.push_back(rec.folders[i] + rec.names[i]);
     }
     // A Linux or relative path names no file here: named, and counted as a
@@ -78,7 +78,7 @@ int64_t RESOLVE_FILES(CLI_COLLECTION &c, std::vector<RUN_FILE> &found, std::vect
 }
 
 // The collection's file entries, those that are no Windows path included.
-int64_t ENTRY_COUNT(const CLI_COLLECTION &c)
+int64_t ENTRY_COUNT(const CliCollection &c)
 {
     return (int64_t)(c.paths.size() + c.files.unusable.size());
 }
@@ -96,7 +96,7 @@ bool TIME_CARRIES_STAMP(const std::string &path, const FILETIME &ft, uint64_t st
 
 // The stamp of a run: the collection's (or the one given), or, for a section
 // without a date, the current time as the window would show it.
-SYSTEMTIME RUN_STAMP_TIME(const CLI_COLLECTION &c)
+SYSTEMTIME RUN_STAMP_TIME(const CliCollection &c)
 {
     SYSTEMTIME local = STAMP_SYSTEMTIME(c.time);
     if (!c.hasTime) GetLocalTime(&local);
@@ -130,20 +130,20 @@ void REPORT_MARK_LEFT(const std::string &path)
 
 std::wstring WIDE_OF_UTF8(const std::string &s) { return WIDE_TEXT(CP_UTF8, s); }
 
-typedef int(WINAPI *NORMALIZE_PROC)(int form, LPCWSTR source, int sourceLength, LPWSTR target, int targetLength);
+typedef int(WINAPI *NormalizeProc)(int form, LPCWSTR source, int sourceLength, LPWSTR target, int targetLength);
 
 // The composed normal form (NFC): "é" typed as one character or as "e" and
 // a combining accent is one name. The call is in kernel32 from Windows 8
 // on, in normaliz.dll (part of the system) on Windows 7.
 std::wstring COMPOSED(const std::wstring &w)
 {
-    static NORMALIZE_PROC normalize = [] {
+    static NormalizeProc normalize = [] {
         FARPROC p = GetProcAddress(GetModuleHandleA("kernel32.dll"), "NormalizeString");
         if (!p) {
             HMODULE lib = LoadLibraryA("normaliz.dll");
             if (lib) p = GetProcAddress(lib, "NormalizeString");
         }
-        return (NORMALIZE_PROC)(void *)p;
+        return (NormalizeProc)(void *)p;
     }();
     if (!normalize || w.empty()) return w;
     const int NFC = 1;   // NormalizationC
@@ -168,7 +168,7 @@ bool SAME_NAME_ANY_SCRIPT(const std::string &a, const std::string &b)
 
 // Reads the settings file and resolves the argument to a saved collection;
 // 0 and the exit code set when the file cannot be read or names none.
-int REQUESTED_SLOT(INI_FILE &ini, const CLI_REQUEST &request, int32_t &exitCode)
+int REQUESTED_SLOT(IniFile &ini, const CliRequest &request, int32_t &exitCode)
 {
     if (!LOAD_SETTINGS(ini)) {
         exitCode = EXIT_UNREADABLE;
@@ -226,7 +226,7 @@ bool REFERENCE_TIME(const std::string &given, FILETIME &stamp, int32_t &exitCode
 // (month 0, 30 February: a settings file edited by hand) is refused rather
 // than stamped as whatever the system makes of it; a time given with /at
 // that has no file time is a bad command line.
-bool RUN_STAMP_FILETIME(const CLI_REQUEST &request, const CLI_COLLECTION &c, FILETIME &stamp, int32_t &exitCode)
+bool RUN_STAMP_FILETIME(const CliRequest &request, const CliCollection &c, FILETIME &stamp, int32_t &exitCode)
 {
     if (request.hasEpoch) {
         stamp = TICKS_TO_FILETIME(request.epochTicks);
@@ -248,7 +248,7 @@ bool RUN_STAMP_FILETIME(const CLI_REQUEST &request, const CLI_COLLECTION &c, FIL
 
 // The stamp as the summaries name it: the local date and time given or
 // saved, or the instant in UTC that @SECONDS or /like gave.
-std::string RUN_STAMP_TEXT(const CLI_REQUEST &request, const CLI_COLLECTION &c, const FILETIME &stamp)
+std::string RUN_STAMP_TEXT(const CliRequest &request, const CliCollection &c, const FILETIME &stamp)
 {
     return request.hasEpoch || request.hasLike ? UTC_STAMP_TEXT(FILETIME_TICKS(stamp)) : STAMP_TEXT(c.time);
 }
@@ -261,7 +261,7 @@ bool TIME_IS_STAMPED(const std::string &path, const FILETIME &ft, uint64_t stamp
 
 int32_t RUN_LIST()
 {
-    INI_FILE ini;
+    IniFile ini;
     if (!LOAD_SETTINGS(ini)) return EXIT_UNREADABLE;
     for (int n = 1; n <= SLOT_COUNT; n++)
         if (SLOT_IS_SAVED(ini, n)) PRINT_OUT_UTF8(LIST_LINE(ini, n));
@@ -272,24 +272,24 @@ int32_t RUN_LIST()
     return EXIT_DONE;
 }
 
-int32_t RUN_CHECK(const CLI_REQUEST &request)
+int32_t RUN_CHECK(const CliRequest &request)
 {
-    INI_FILE ini;
+    IniFile ini;
     int32_t code = EXIT_DONE;
     int slot = REQUESTED_SLOT(ini, request, code);
     if (!slot) return code;
-    CLI_COLLECTION c = COLLECTION_FOR_REQUEST(ini, slot, request);
+    CliCollection c = COLLECTION_FOR_REQUEST(ini, slot, request);
     if (!c.hasTime) return BAD_COMMAND("collection " + PLAIN_FORM(slot) + " has no saved date and time; give one with /at");
 
     FILETIME stampFt = {};
     if (!RUN_STAMP_FILETIME(request, c, stampFt, code)) return code;
     uint64_t stamp = FILETIME_TICKS(stampFt);
 
-    std::vector<RUN_FILE> found;
+    std::vector<RunFile> found;
     std::vector<std::string> missing;
     int64_t leftOut = RESOLVE_FILES(c, found, missing);
     int64_t differing = 0;
-    for (const RUN_FILE &f : found) {
+    for (const RunFile &f : found) {
         bool modifiedOk = TIME_IS_STAMPED(f.path, f.entry.written, stamp, request.clamp);
         bool createdOk = c.setCreated != 1 || TIME_IS_STAMPED(f.path, f.entry.created, stamp, request.clamp);
         if (modifiedOk && createdOk) continue;
@@ -308,15 +308,15 @@ int32_t RUN_CHECK(const CLI_REQUEST &request)
 // What a stamp would do to each file, without touching one: the files whose
 // times would change on standard output, those it could not open on
 // standard error.
-int32_t DRY_RUN(const CLI_REQUEST &request, const CLI_COLLECTION &c, const std::vector<RUN_FILE> &found,
+int32_t DRY_RUN(const CliRequest &request, const CliCollection &c, const std::vector<RunFile> &found,
                 int64_t missing, int64_t leftOut, const FILETIME &stampFt)
 {
     int64_t refused = leftOut, kept = 0;
     uint64_t stamp = FILETIME_TICKS(stampFt);
     std::string to = request.hasEpoch || request.hasLike ? LOCAL_TEXT(stampFt) : STAMP_TEXT(c.time);
-    for (const RUN_FILE &f : found) {
+    for (const RunFile &f : found) {
         const std::string &path = f.path;
-        TIMES_CHOSEN chosen = CHOOSE_TIMES(FILETIME_TICKS(f.entry.written), FILETIME_TICKS(f.entry.created), stamp,
+        TimesChosen chosen = CHOOSE_TIMES(FILETIME_TICKS(f.entry.written), FILETIME_TICKS(f.entry.created), stamp,
                                            c.setCreated == 1, request.clamp);
         // As the stamp does, a clamped file with nothing to set is not opened.
         if (!chosen.write && !chosen.creation) {
@@ -345,11 +345,11 @@ int32_t DRY_RUN(const CLI_REQUEST &request, const CLI_COLLECTION &c, const std::
 // as this says on standard error; then the run gives up and changes nothing.
 enum { COLLECTION_WAIT_SECONDS = 30 };
 
-COLLECTION_LOCK LOCK_FOR_RUN(const std::string &restorePath, int slot, bool *waited = nullptr)
+CollectionLock LOCK_FOR_RUN(const std::string &restorePath, int slot, bool *waited = nullptr)
 {
     std::string what = "zelvan: collection " + PLAIN_FORM(slot);
     bool told = false;
-    COLLECTION_LOCK lock = LOCK_COLLECTION(restorePath, slot - 1, COLLECTION_WAIT_SECONDS * 1000, [&] {
+    CollectionLock lock = LOCK_COLLECTION(restorePath, slot - 1, COLLECTION_WAIT_SECONDS * 1000, [&] {
         if (!told)
             PRINT_ERR(what + " is being stamped or restored by another copy of the program; waiting up to " +
                       PLAIN_FORM(COLLECTION_WAIT_SECONDS) + " s");
@@ -362,13 +362,13 @@ COLLECTION_LOCK LOCK_FOR_RUN(const std::string &restorePath, int slot, bool *wai
     return lock;
 }
 
-int32_t RUN_STAMP(const CLI_REQUEST &request)
+int32_t RUN_STAMP(const CliRequest &request)
 {
-    INI_FILE ini;
+    IniFile ini;
     int32_t code = EXIT_DONE;
     int slot = REQUESTED_SLOT(ini, request, code);
     if (!slot) return code;
-    CLI_COLLECTION c = COLLECTION_FOR_REQUEST(ini, slot, request);
+    CliCollection c = COLLECTION_FOR_REQUEST(ini, slot, request);
     if (!request.hasEpoch && !request.hasLike) {
         SYSTEMTIME local = RUN_STAMP_TIME(c);
         c.time.year = local.wYear; c.time.month = local.wMonth; c.time.day = local.wDay;
@@ -381,27 +381,27 @@ int32_t RUN_STAMP(const CLI_REQUEST &request)
         return request.hasAt || request.hasEpoch || request.hasLike ? EXIT_BAD_COMMAND : EXIT_UNREADABLE;
     }
 
-    std::vector<RUN_FILE> runFiles;
+    std::vector<RunFile> runFiles;
     std::vector<std::string> missing;
     int64_t leftOut = RESOLVE_FILES(c, runFiles, missing);
     for (const std::string &path : missing) PRINT_ERR("missing: " + path);
     if (request.dryRun) return DRY_RUN(request, c, runFiles, (int64_t)missing.size(), leftOut, stampFt);
     std::vector<std::string> found;
-    std::vector<FILE_TIMES_NOW> timesNow;
+    std::vector<FileTimesNow> timesNow;
     found.reserve(runFiles.size());
     timesNow.reserve(runFiles.size());
-    for (const RUN_FILE &f : runFiles) {
+    for (const RunFile &f : runFiles) {
         found.push_back(f.path);
-        timesNow.push_back(FILE_TIMES_NOW{f.entry.created, f.entry.written});
+        timesNow.push_back(FileTimesNow{f.entry.created, f.entry.written});
     }
 
-    STAMP_TOTALS totals = {};
+    StampTotals totals = {};
     // As in the window, a collection with no file on disk stamps nothing,
     // and so keeps the restore point of its last real stamp.
     if (!found.empty()) {
         std::string restorePath = RESTORE_FILE_PATH(g_settingsPath);
-        STAMP_CALLBACKS callbacks;
-        RESTORE_POINT taken{};
+        StampCallbacks callbacks;
+        RestorePoint taken{};
         bool waited = false;   // for the lock, below
         callbacks.beforeFirst = [&](const std::vector<std::string> &paths) {
             // The times of the folder read are the files' times now, unless
@@ -417,12 +417,12 @@ int32_t RUN_STAMP(const CLI_REQUEST &request)
             PRINT_ERR(path + " was stamped as " + LOCAL_TEXT(held));
         };
         callbacks.markLeft = [](size_t, const std::string &path) { REPORT_MARK_LEFT(path); };
-        STAMP_RULES rules;
+        StampRules rules;
         rules.clamp = request.clamp;
         rules.force = request.force;
-        std::vector<STAMP_READ_BACK> after(found.size());
-        callbacks.readBack = [&after](size_t i, const STAMP_READ_BACK &times) { after[i] = times; };
-        COLLECTION_LOCK lock = LOCK_FOR_RUN(restorePath, slot, &waited);
+        std::vector<StampReadBack> after(found.size());
+        callbacks.readBack = [&after](size_t i, const StampReadBack &times) { after[i] = times; };
+        CollectionLock lock = LOCK_FOR_RUN(restorePath, slot, &waited);
         if (!lock) return EXIT_UNREADABLE;
         rules.foundJustNow = !waited;
         totals = STAMP_FILES_AT(found, stampFt, c.setCreated, rules, callbacks);
@@ -438,7 +438,7 @@ int32_t RUN_STAMP(const CLI_REQUEST &request)
     return refused || totals.setOther || totals.markLeft || gone ? EXIT_SOME_FAILED : EXIT_DONE;
 }
 
-void REPORT_RESTORE_EVENT(const RESTORE_EVENT &e, const std::string &restorePath)
+void REPORT_RESTORE_EVENT(const RestoreEvent &e, const std::string &restorePath)
 {
     switch (e.outcome) {
     case RESTORE_DONE:
@@ -451,7 +451,7 @@ void REPORT_RESTORE_EVENT(const RESTORE_EVENT &e, const std::string &restorePath
     if (e.markLeft) REPORT_MARK_LEFT(e.path);
 }
 
-int32_t RUN_RESTORE(const CLI_REQUEST &request)
+int32_t RUN_RESTORE(const CliRequest &request)
 {
     // The restore file alone says what to put back: a slot number needs no
     // settings file (the window restores a slot whatever its section holds);
@@ -459,17 +459,17 @@ int32_t RUN_RESTORE(const CLI_REQUEST &request)
     int32_t code = EXIT_DONE;
     int slot = SLOT_NUMBER(request.collection);
     if (!slot) {
-        INI_FILE ini;
+        IniFile ini;
         slot = REQUESTED_SLOT(ini, request, code);
         if (!slot) return code;
     }
 
     std::string restorePath = RESTORE_FILE_PATH(g_settingsPath);
-    RESTORE_TOTALS totals = {};
-    COLLECTION_LOCK lock = LOCK_FOR_RUN(restorePath, slot);
+    RestoreTotals totals = {};
+    CollectionLock lock = LOCK_FOR_RUN(restorePath, slot);
     if (!lock) return EXIT_UNREADABLE;
     int32_t result = RESTORE_COLLECTION_TIMES(
-        restorePath, slot - 1, [&](const RESTORE_EVENT &e) { REPORT_RESTORE_EVENT(e, restorePath); }, totals,
+        restorePath, slot - 1, [&](const RestoreEvent &e) { REPORT_RESTORE_EVENT(e, restorePath); }, totals,
         request.force);
     UNLOCK_COLLECTION(lock);
     if (result == RESTORE_UNREADABLE) {
@@ -517,7 +517,7 @@ std::string COMMAND_LINE_ARGUMENTS()
 
 int32_t RUN_COMMAND_LINE(const std::string &arguments)
 {
-    CLI_REQUEST request = PARSE_COMMAND_LINE(SPLIT_COMMAND_LINE(arguments));
+    CliRequest request = PARSE_COMMAND_LINE(SPLIT_COMMAND_LINE(arguments));
     if (request.action == CLI_WINDOW) return -1;
     // No system box for a drive without a disk: a script must not hang on it.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);

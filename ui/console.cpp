@@ -9,12 +9,12 @@
 
 namespace {
 
-struct OUTPUT_STREAM {
+struct OutputStream {
     HANDLE handle;
     bool console;   // written as UTF-16 with WriteConsoleW
 };
 
-OUTPUT_STREAM g_streams[2];   // 0 standard output, 1 standard error
+OutputStream g_streams[2];   // 0 standard output, 1 standard error
 bool g_consoleOpened;
 
 // A GUI program started from a console without redirection gets null
@@ -42,7 +42,7 @@ HANDLE PARENT_CONSOLE()
 // The text is in codePage: the program's own (CP_ACP), which is what the
 // file and folder names come in, or UTF-8 (the command line's arguments,
 // collection names as the settings file holds them).
-void WRITE_LINE(OUTPUT_STREAM &s, const std::string &text, UINT codePage)
+void WRITE_LINE(OutputStream &s, const std::string &text, UINT codePage)
 {
     if (!s.handle || s.handle == INVALID_HANDLE_VALUE) return;
     std::string line;

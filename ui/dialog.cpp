@@ -9,18 +9,18 @@
 
 namespace {
 
-struct DIALOG_RECORD {
+struct DialogRecord {
     HWND dlg;
-    DIALOG_PROC proc;
+    DialogProc proc;
 };
 
-struct COLOR_RECORD {
+struct ColorRecord {
     HWND dlg;
     HWND control;
     COLORREF text, back;
 };
 
-struct BRUSH_RECORD {
+struct BrushRecord {
     COLORREF color;
     HBRUSH brush;
     int users;
@@ -28,35 +28,35 @@ struct BRUSH_RECORD {
 
 // Each dialog's size in dialog units and, once its DPI has changed, the font
 // made for the new DPI (owned here) and that font's dialog base units.
-struct LAYOUT_RECORD {
+struct LayoutRecord {
     HWND dlg;
     int width, height, points;
     HFONT font;
     int baseX, baseY;
 };
 
-struct PLACE_RECORD {
+struct PlaceRecord {
     HWND dlg, control;
     int x, y, width, height;
 };
 
-std::vector<DIALOG_RECORD> g_dialogs;
-std::vector<LAYOUT_RECORD> g_layouts;
-std::vector<PLACE_RECORD> g_places;
-std::vector<COLOR_RECORD> g_colors;
-std::vector<BRUSH_RECORD> g_brushes;
+std::vector<DialogRecord> g_dialogs;
+std::vector<LayoutRecord> g_layouts;
+std::vector<PlaceRecord> g_places;
+std::vector<ColorRecord> g_colors;
+std::vector<BrushRecord> g_brushes;
 HWND g_activeDialog;
 
-DIALOG_PROC FIND_PROC(HWND dlg)
+DialogProc FIND_PROC(HWND dlg)
 {
-    for (const DIALOG_RECORD &r : g_dialogs)
+    for (const DialogRecord &r : g_dialogs)
         if (r.dlg == dlg) return r.proc;
     return nullptr;
 }
 
 HBRUSH TAKE_BRUSH(COLORREF color)
 {
-    for (BRUSH_RECORD &b : g_brushes)
+    for (BrushRecord &b : g_brushes)
         if (b.color == color) { b.users++; return b.brush; }
     HBRUSH brush = CreateSolidBrush(color);
     g_brushes.push_back({color, brush, 1});
@@ -77,7 +77,7 @@ void DROP_BRUSH(COLORREF color)
 
 HBRUSH BRUSH_OF(COLORREF color)
 {
-    for (const BRUSH_RECORD &b : g_brushes)
+    for (const BrushRecord &b : g_brushes)
         if (b.color == color) return b.brush;
     return nullptr;
 }
@@ -103,9 +103,9 @@ void FORGET_DIALOG(HWND dlg)
     if (g_activeDialog == dlg) g_activeDialog = nullptr;
 }
 
-LAYOUT_RECORD *LAYOUT_OF(HWND dlg)
+LayoutRecord *LAYOUT_OF(HWND dlg)
 {
-    for (LAYOUT_RECORD &l : g_layouts)
+    for (LayoutRecord &l : g_layouts)
         if (l.dlg == dlg) return &l;
     return nullptr;
 }
@@ -116,7 +116,7 @@ LAYOUT_RECORD *LAYOUT_OF(HWND dlg)
 // the place Windows suggests.
 void RESCALE_DIALOG(HWND dlg, UINT dpi, const RECT *suggested)
 {
-    LAYOUT_RECORD *layout = LAYOUT_OF(dlg);
+    LayoutRecord *layout = LAYOUT_OF(dlg);
     if (!layout || dpi == 0) return;
     HFONT before = DIALOG_FONT(dlg);
     LOGFONTA lf = {};
@@ -127,7 +127,7 @@ void RESCALE_DIALOG(HWND dlg, UINT dpi, const RECT *suggested)
     HFONT owned = layout->font;
     layout->font = font;
     FONT_DIALOG_UNITS(font, layout->baseX, layout->baseY);
-    for (const PLACE_RECORD &p : g_places) {
+    for (const PlaceRecord &p : g_places) {
         if (p.dlg != dlg) continue;
         // The font first: a list box fits its height to whole lines of it.
         if ((HFONT)SendMessageA(p.control, WM_GETFONT, 0, 0) == before) SendMessageA(p.control, WM_SETFONT, (WPARAM)font, FALSE);
@@ -153,7 +153,7 @@ void RESCALE_DIALOG(HWND dlg, UINT dpi, const RECT *suggested)
 
 INT_PTR COLOR_ANSWER(HDC dc, HWND control)
 {
-    for (const COLOR_RECORD &c : g_colors)
+    for (const ColorRecord &c : g_colors)
         if (c.control == control) {
             SetTextColor(dc, c.text);
             SetBkColor(dc, c.back);
@@ -174,7 +174,7 @@ INT_PTR CALLBACK BUILDER_PROC(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
 {
     if (msg == WM_ACTIVATE) { NOTE_ACTIVATION(dlg, wp); return 0; }
     if (msg == WM_NCDESTROY) { FORGET_DIALOG(dlg); return 0; }
-    DIALOG_PROC proc = FIND_PROC(dlg);
+    DialogProc proc = FIND_PROC(dlg);
     // Handled here, so the system's own scaling of dialogs stays out of it.
     if (msg == WM_DPICHANGED) {
         RESCALE_DIALOG(dlg, HIWORD(wp), (const RECT *)lp);
@@ -205,7 +205,7 @@ void PUT_TEXT(std::vector<WORD> &t, const char *text)
 RECT DIALOG_RECT(HWND dlg, int x, int y, int width, int height)
 {
     RECT r = {x, y, x + width, y + height};
-    const LAYOUT_RECORD *layout = LAYOUT_OF(dlg);
+    const LayoutRecord *layout = LAYOUT_OF(dlg);
     if (layout && layout->font) {
         r = {MulDiv(r.left, layout->baseX, 4), MulDiv(r.top, layout->baseY, 8), MulDiv(r.right, layout->baseX, 4),
              MulDiv(r.bottom, layout->baseY, 8)};
@@ -231,7 +231,7 @@ void FONT_DIALOG_UNITS(HFONT font, int &baseX, int &baseY)
 
 HFONT DIALOG_FONT(HWND dlg)
 {
-    const LAYOUT_RECORD *layout = LAYOUT_OF(dlg);
+    const LayoutRecord *layout = LAYOUT_OF(dlg);
     if (layout && layout->font) return layout->font;
     return (HFONT)SendMessageA(dlg, WM_GETFONT, 0, 0);
 }
@@ -292,7 +292,7 @@ static HWND CREATE_CONTROL(const char *cls, HWND dlg, int id, const char *captio
     return control;
 }
 
-HWND ADD_CONTROL(CONTROL_KIND kind, HWND dlg, int id, const char *caption, int x, int y, int width, int height,
+HWND ADD_CONTROL(ControlKind kind, HWND dlg, int id, const char *caption, int x, int y, int width, int height,
                  DWORD style, DWORD exStyle)
 {
     static const struct { const char *cls; DWORD defaults, fixed; bool clientEdge; } KINDS[] = {
@@ -320,7 +320,7 @@ HWND ADD_CONTROL(const char *className, HWND dlg, int id, const char *caption, i
     return CREATE_CONTROL(className, dlg, id, caption, x, y, width, height, style, exStyle);
 }
 
-void BEGIN_MODAL(HWND dlg, DIALOG_PROC proc)
+void BEGIN_MODAL(HWND dlg, DialogProc proc)
 {
     proc(dlg, WM_INITDIALOG, (WPARAM)dlg, 0);
     g_dialogs.push_back({dlg, proc});
@@ -332,7 +332,7 @@ void BEGIN_MODAL(HWND dlg, DIALOG_PROC proc)
     ShowWindow(dlg, SW_SHOW);
 }
 
-void RUN_MODAL(HWND dlg, DIALOG_PROC proc)
+void RUN_MODAL(HWND dlg, DialogProc proc)
 {
     HWND owner = GetWindow(dlg, GW_OWNER);
     BEGIN_MODAL(dlg, proc);
@@ -380,7 +380,7 @@ void SET_CONTROL_COLORS(HWND dlg, int id, COLORREF text, COLORREF back)
     back &= 0xFFFFFF;
     HWND control = GetDlgItem(dlg, id);
     TAKE_BRUSH(back);
-    for (COLOR_RECORD &c : g_colors)
+    for (ColorRecord &c : g_colors)
         if (c.dlg == dlg && c.control == control) {
             COLORREF old = c.back;
             c.text = text;

@@ -21,18 +21,18 @@ UINT SCREEN_DPI()
 
 // The icons of each window that has them from SET_WINDOW_ICONS, destroyed
 // when they are replaced or the window goes.
-struct WINDOW_ICONS {
+struct WindowIcons {
     HWND wnd;
     HICON big, small;
 };
-std::vector<WINDOW_ICONS> g_windowIcons;
+std::vector<WindowIcons> g_windowIcons;
 
 } // namespace
 
 UINT WINDOW_DPI(HWND wnd)
 {
-    typedef UINT (WINAPI *GET_DPI_FOR_WINDOW)(HWND);
-    static GET_DPI_FOR_WINDOW forWindow = USER32_CALL<GET_DPI_FOR_WINDOW>("GetDpiForWindow");
+    typedef UINT (WINAPI *GetDpiForWindowProc)(HWND);
+    static GetDpiForWindowProc forWindow = USER32_CALL<GetDpiForWindowProc>("GetDpiForWindow");
     UINT dpi = forWindow && wnd ? forWindow(wnd) : 0;
     return dpi ? dpi : SCREEN_DPI();
 }
@@ -41,16 +41,16 @@ int SCALED(int pixelsAt96, UINT dpi) { return MulDiv(pixelsAt96, (int)dpi, USER_
 
 int METRIC_FOR_DPI(int index, UINT dpi)
 {
-    typedef int (WINAPI *METRICS_FOR_DPI)(int, UINT);
-    static METRICS_FOR_DPI forDpi = USER32_CALL<METRICS_FOR_DPI>("GetSystemMetricsForDpi");
+    typedef int (WINAPI *MetricsForDpiProc)(int, UINT);
+    static MetricsForDpiProc forDpi = USER32_CALL<MetricsForDpiProc>("GetSystemMetricsForDpi");
     if (forDpi) return forDpi(index, dpi);
     return MulDiv(GetSystemMetrics(index), (int)dpi, (int)SCREEN_DPI());
 }
 
 BOOL ADJUST_WINDOW_RECT(RECT *r, DWORD style, DWORD exStyle, UINT dpi)
 {
-    typedef BOOL (WINAPI *ADJUST_FOR_DPI)(RECT *, DWORD, BOOL, DWORD, UINT);
-    static ADJUST_FOR_DPI forDpi = USER32_CALL<ADJUST_FOR_DPI>("AdjustWindowRectExForDpi");
+    typedef BOOL (WINAPI *AdjustForDpiProc)(RECT *, DWORD, BOOL, DWORD, UINT);
+    static AdjustForDpiProc forDpi = USER32_CALL<AdjustForDpiProc>("AdjustWindowRectExForDpi");
     if (forDpi) return forDpi(r, style, FALSE, exStyle, dpi);
     return AdjustWindowRectEx(r, style, FALSE, exStyle);
 }
@@ -65,7 +65,7 @@ void SET_WINDOW_ICONS(HWND wnd, HINSTANCE instance, const char *name, UINT dpi)
     HICON smallIcon = (HICON)LoadImageA(instance, name, IMAGE_ICON, small, small, 0);
     SendMessageA(wnd, WM_SETICON, ICON_BIG, (LPARAM)bigIcon);
     SendMessageA(wnd, WM_SETICON, ICON_SMALL, (LPARAM)smallIcon);
-    for (WINDOW_ICONS &w : g_windowIcons)
+    for (WindowIcons &w : g_windowIcons)
         if (w.wnd == wnd) {
             if (w.big) DestroyIcon(w.big);
             if (w.small) DestroyIcon(w.small);

@@ -20,6 +20,6 @@ void ON_DROP_FILES(HDROP drop)
     }
     DragFinish(drop);
     // While a stamp or a load runs, a drop is ignored, as a click would be.
-    if (!IS_BUSY()) ADD_PATHS(paths, TREE_CHOICES());
+    if (!IS_BUSY()) ADD_PATHS(paths, TreeChoices());
     REPORT_LOST_NAMES(refused);
 }

@@ -19,13 +19,13 @@ namespace {
 // buffer must outlive the handler.
 char g_cellText[TEXT_BYTES];
 
-struct COLUMN_ROW {
+struct ColumnRow {
     const char *title;
     int thousandths;   // of the list view's width
     int format;
 };
 
-const COLUMN_ROW COLUMNS[] = {
+const ColumnRow COLUMNS[] = {
     {"Name",       230, LVCFMT_LEFT},
     {"In folder",  350, LVCFMT_LEFT},
     {"Size",       115, LVCFMT_RIGHT},
@@ -121,7 +121,7 @@ void SETUP_FILE_LIST(HWND list)
 
     int width = LIST_WIDTH(list);
     int k = 0;
-    for (const COLUMN_ROW &c : COLUMNS) {
+    for (const ColumnRow &c : COLUMNS) {
         LVCOLUMNA col = {};
         col.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
         col.fmt = c.format;

@@ -42,7 +42,7 @@ std::string SHORT_PATH(const std::wstring &path)
 
 } // namespace
 
-void RESOLVE_LOST_PATHS(SLOT_RECORD &rec, std::vector<std::wstring> &refused)
+void RESOLVE_LOST_PATHS(SlotRecord &rec, std::vector<std::wstring> &refused)
 {
     size_t kept = 0;
     for (size_t i = 0; i < rec.folders.size(); i++) {

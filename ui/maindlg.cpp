@@ -15,7 +15,7 @@ namespace {
 
 // What each BEGIN_BUSY not yet ended is up for, outermost first; the guard
 // is up while it is not empty. And what arrived while it was up.
-std::vector<BUSY_WITH> g_busy;
+std::vector<BusyWith> g_busy;
 bool g_editHeld, g_closeHeld, g_selectionHeld;
 
 const int ENABLED_ONCE_SELECTED[] = {IDC_NAME, IDC_DATE,        IDC_TIME,      IDC_TODAY,
@@ -215,7 +215,7 @@ INT_PTR CALLBACK MAINDLG_PROC(HWND, UINT msg, WPARAM wp, LPARAM lp)
     return 0;
 }
 
-void BEGIN_BUSY(BUSY_WITH what) { g_busy.push_back(what); }
+void BEGIN_BUSY(BusyWith what) { g_busy.push_back(what); }
 
 // What was held is posted, not run here: the caller of the outermost
 // END_BUSY (a change of selection) still has its own last steps to take.
@@ -235,7 +235,7 @@ void END_BUSY()
 
 int32_t IS_BUSY() { return (int32_t)g_busy.size(); }
 
-bool IS_BUSY_WITH(BUSY_WITH what) { return std::find(g_busy.begin(), g_busy.end(), what) != g_busy.end(); }
+bool IS_BUSY_WITH(BusyWith what) { return std::find(g_busy.begin(), g_busy.end(), what) != g_busy.end(); }
 
 void MARK_CHANGED()
 {

@@ -42,7 +42,7 @@ void REPORT_UNRESTORED(const std::string &path)
     MessageBoxA(g_hDlg, ("Could not set date and time to " + path).c_str(), "File is active!", MB_OK | MB_ICONEXCLAMATION);
 }
 
-bool ASK_TO_RESTORE(const RESTORE_READ &r)
+bool ASK_TO_RESTORE(const RestoreRead &r)
 {
     FORGET_TIME_ZONE();
     std::string text = "Restore the times that " + std::to_string(r.point.entries.size()) +
@@ -77,9 +77,9 @@ POINT MENU_PLACE(HWND list, LPARAM where)
 } // namespace
 
 bool TAKE_RESTORE_POINT(const std::vector<std::string> &paths, const SYSTEMTIME &local, int32_t setCreated,
-                        RESTORE_POINT &taken)
+                        RestorePoint &taken)
 {
-    taken = RESTORE_POINT{};
+    taken = RestorePoint{};
     FILETIME stamp = {};
     // A stamp that cannot be converted touches no file: nothing to keep.
     if (!LOCAL_STAMP_TO_FILETIME(local, stamp)) return true;
@@ -91,10 +91,10 @@ bool TAKE_RESTORE_POINT(const std::vector<std::string> &paths, const SYSTEMTIME 
     return MessageBoxA(g_hDlg, text.c_str(), MESSAGE_TITLE, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
 }
 
-COLLECTION_LOCK LOCK_COLLECTION_ON_SHOW()
+CollectionLock LOCK_COLLECTION_ON_SHOW()
 {
     bool waited = false;
-    COLLECTION_LOCK lock = LOCK_COLLECTION(RESTORE_FILE(), SELECTED_ENTRY(), INI_WAIT_FOREVER, [&waited] {
+    CollectionLock lock = LOCK_COLLECTION(RESTORE_FILE(), SELECTED_ENTRY(), INI_WAIT_FOREVER, [&waited] {
         if (!waited)
             SetDlgItemTextA(g_hDlg, IDC_SUMMARY,
                             "Waiting for another copy of the program to finish stamping or restoring this collection...");
@@ -107,7 +107,7 @@ COLLECTION_LOCK LOCK_COLLECTION_ON_SHOW()
 
 int32_t HAS_RESTORE_POINT(int32_t index)
 {
-    RESTORE_READ r;
+    RestoreRead r;
     READ_RESTORE_POINT(RESTORE_FILE(), index, r);
     return r.found ? 1 : 0;
 }
@@ -117,7 +117,7 @@ void RESTORE_COLLECTION_ON_SHOW()
     int32_t entry = SELECTED_ENTRY();
     if (entry == LB_ERR) return;
     std::string file = RESTORE_FILE();
-    RESTORE_READ r;
+    RestoreRead r;
     if (!READ_RESTORE_POINT(file, entry, r)) {
         MessageBoxA(g_hDlg, ("The restore file " + file + " cannot be read; no time was restored.").c_str(),
                     MESSAGE_TITLE, MB_OK | MB_ICONEXCLAMATION);
@@ -126,10 +126,10 @@ void RESTORE_COLLECTION_ON_SHOW()
     if (!r.found || !ASK_TO_RESTORE(r)) return;
 
     BEGIN_BUSY();
-    COLLECTION_LOCK lock = LOCK_COLLECTION_ON_SHOW();
+    CollectionLock lock = LOCK_COLLECTION_ON_SHOW();
     std::vector<std::string> changed, missing, damaged;
-    RESTORE_TOTALS totals;
-    RESTORE_COLLECTION_TIMES(file, entry, [&](const RESTORE_EVENT &e) {
+    RestoreTotals totals;
+    RESTORE_COLLECTION_TIMES(file, entry, [&](const RestoreEvent &e) {
         switch (e.outcome) {
         case RESTORE_CHANGED: changed.push_back(e.path);                                 break;
         case RESTORE_MISSING: missing.push_back(e.path);                                 break;
@@ -155,7 +155,7 @@ void SELECT_CHANGED_SINCE_STAMP()
     if (!LOCAL_STAMP_TO_FILETIME(PICKER_STAMP(), stamp)) return;
     bool creationToo = SendDlgItemMessageA(g_hDlg, IDC_SET_CREATED, BM_GETCHECK, 0, 0) == BST_CHECKED;
     SET_ROW_SELECTED(-1, false);
-    FAT_FOLDERS fatFolders;
+    FatFolders fatFolders;
     int32_t first = -1;
     for (int32_t i = 0; i < g_fileCount; i++) {
         std::string path = ROW_PATH(g_fileRows[(size_t)i]);

@@ -18,10 +18,10 @@ namespace {
 // GetDlgItem lists every child of the dialog, which under Wine costs about
 // 25 us a call, a third as much as stamping a file: the two pickers are
 // looked up again only when the handle kept is no longer that control.
-struct PICKER_HANDLES {
+struct PickerHandles {
     HWND date, time;
 };
-PICKER_HANDLES g_pickers;
+PickerHandles g_pickers;
 
 HWND CONTROL_OF_MAIN_WINDOW(HWND &kept, int id)
 {
@@ -138,7 +138,7 @@ void STAMP_COLLECTION()
     // to the list.
     std::vector<std::string> paths = ROW_PATHS();
 
-    STAMP_CALLBACKS callbacks;
+    StampCallbacks callbacks;
     // Every file gets the stamp read at the start, also the files after a
     // box (whose message loop lets the window paint meanwhile).
     callbacks.refused = [](size_t, const std::string &path, SYSTEMTIME &) { REPORT_UNSTAMPED(path); };
@@ -150,12 +150,12 @@ void STAMP_COLLECTION()
     // The restore point is on disk before the first file is touched; the
     // times each file holds right after the stamp join it at the end.
     SYSTEMTIME local = PICKER_STAMP();
-    RESTORE_POINT taken{};
+    RestorePoint taken{};
     callbacks.beforeFirst = [&](const std::vector<std::string> &all) {
         return TAKE_RESTORE_POINT(all, local, setCreated, taken);
     };
-    std::vector<STAMP_READ_BACK> after(paths.size());
-    callbacks.readBack = [&after](size_t i, const STAMP_READ_BACK &times) { after[i] = times; };
+    std::vector<StampReadBack> after(paths.size());
+    callbacks.readBack = [&after](size_t i, const StampReadBack &times) { after[i] = times; };
 
     BEGIN_BUSY();
     HWND list = GetDlgItem(g_hDlg, IDC_COLLECTIONS), focus = GetFocus();
@@ -166,8 +166,8 @@ void STAMP_COLLECTION()
     // No other stamp or restore of the collection runs meanwhile, in this
     // copy of the program or another, from the restore point to the times
     // recorded after the last file.
-    COLLECTION_LOCK lock = LOCK_COLLECTION_ON_SHOW();
-    STAMP_TOTALS totals = STAMP_FILES(paths, local, setCreated, callbacks);
+    CollectionLock lock = LOCK_COLLECTION_ON_SHOW();
+    StampTotals totals = STAMP_FILES(paths, local, setCreated, callbacks);
     bool started = totals.started;
     if (taken.slot) RECORD_TIMES_AFTER_STAMP(RESTORE_FILE_PATH(g_settingsPath), taken, paths, after);
     UNLOCK_COLLECTION(lock);
@@ -193,9 +193,9 @@ void STAMP_COLLECTION()
 int32_t STAMP_FILE(const std::string &path, int32_t setCreated)
 {
     // The run a whole stamp makes, for one file.
-    STAMP_CALLBACKS callbacks;
+    StampCallbacks callbacks;
     callbacks.refused = [](size_t, const std::string &refused, SYSTEMTIME &) { REPORT_UNSTAMPED(refused); };
-    STAMP_TOTALS totals = STAMP_FILES({path}, PICKER_STAMP(), setCreated, callbacks);
+    StampTotals totals = STAMP_FILES({path}, PICKER_STAMP(), setCreated, callbacks);
     if (totals.unsettable) MessageBoxA(g_hDlg, UNSETTABLE_STAMP_TEXT, MESSAGE_TITLE, MB_OK | MB_ICONEXCLAMATION);
     return totals.set + totals.setOther > 0 ? 1 : 0;
 }

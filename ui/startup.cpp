@@ -13,8 +13,8 @@ namespace {
 
 enum { LAYOUT_FULL_WIDTH = -1 };   // width W - 12, W measured at start-up
 
-struct CONTROL_ROW {
-    int kind;              // a CONTROL_KIND, or -1 for a class name
+struct ControlRow {
+    int kind;              // a ControlKind, or -1 for a class name
     const char *cls;
     int id;
     const char *caption;
@@ -29,7 +29,7 @@ const int BY_CLASS = -1;
 // disabled, as the four command buttons (Stamp files, Add files, Remove,
 // Save changes) are, instead of being disabled one by one afterwards: the
 // same window, without a round of WM_ENABLE messages.
-const CONTROL_ROW MAIN_CONTROLS[] = {
+const ControlRow MAIN_CONTROLS[] = {
  /* kind          class                id               caption                                  x    y   cx   cy  style */
  { K_FRAME,      nullptr,             -1,               "File collections",                      4,   2, LAYOUT_FULL_WIDTH, 110, 0, 0 },
  { K_LISTBOX,    nullptr,             IDC_COLLECTIONS,  "",                                     10,  12, 145,  72, WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, WS_EX_CLIENTEDGE },
@@ -62,11 +62,11 @@ const struct { int id; const char *text; } TOOLTIPS[] = {
     { IDCANCEL,        " Close the program " },
 };
 
-HWND ADD_ROW(HWND dlg, const CONTROL_ROW &r, int fullWidth)
+HWND ADD_ROW(HWND dlg, const ControlRow &r, int fullWidth)
 {
     int cx = r.cx == LAYOUT_FULL_WIDTH ? fullWidth : r.cx;
     if (r.kind == BY_CLASS) return ADD_CONTROL(r.cls, dlg, r.id, r.caption, r.x, r.y, cx, r.cy, r.style, r.exStyle);
-    return ADD_CONTROL((CONTROL_KIND)r.kind, dlg, r.id, r.caption, r.x, r.y, cx, r.cy, r.style, r.exStyle);
+    return ADD_CONTROL((ControlKind)r.kind, dlg, r.id, r.caption, r.x, r.y, cx, r.cy, r.style, r.exStyle);
 }
 
 } // namespace
@@ -75,8 +75,8 @@ int32_t INIT_COMMON_CONTROLS(DWORD classes)
 {
     HMODULE lib = LoadLibraryA("COMCTL32.DLL");
     if (!lib) return 0;
-    typedef BOOL (WINAPI *INIT_EX)(const INITCOMMONCONTROLSEX *);
-    INIT_EX initEx = (INIT_EX)(void *)GetProcAddress(lib, "InitCommonControlsEx");
+    typedef BOOL (WINAPI *InitExProc)(const INITCOMMONCONTROLSEX *);
+    InitExProc initEx = (InitExProc)(void *)GetProcAddress(lib, "InitCommonControlsEx");
     int32_t result = 0;
     if (initEx) {
         INITCOMMONCONTROLSEX icc = {sizeof icc, classes};
@@ -146,7 +146,7 @@ HWND CREATE_MAIN_WINDOW(HINSTANCE instance)
     SET_WINDOW_ICONS(g_hDlg, instance, "ZELVAN", WINDOW_DPI(g_hDlg));
     int fullWidth = OUTER_WIDTH_UNITS(g_hDlg) - 12;
 
-    for (const CONTROL_ROW &row : MAIN_CONTROLS) {
+    for (const ControlRow &row : MAIN_CONTROLS) {
         HWND control = ADD_ROW(g_hDlg, row, fullWidth);
         if (row.id == IDC_SET_CREATED) SendMessageA(control, BM_SETCHECK, BST_CHECKED, 0);
     }

@@ -35,17 +35,17 @@ extern WNDPROC g_oldInfoTextProc;
 #define SAVE_QUESTION "Save recent changes?"
 
 /* dialog.cpp: the dialog builder and the message loop */
-typedef INT_PTR (CALLBACK *DIALOG_PROC)(HWND, UINT, WPARAM, LPARAM);
-enum CONTROL_KIND { K_PUSHBUTTON, K_CHECKBOX, K_FRAME, K_LABEL, K_TEXTBOX, K_LISTBOX };
+typedef INT_PTR (CALLBACK *DialogProc)(HWND, UINT, WPARAM, LPARAM);
+enum ControlKind { K_PUSHBUTTON, K_CHECKBOX, K_FRAME, K_LABEL, K_TEXTBOX, K_LISTBOX };
 HWND NEW_DIALOG(HWND owner, const char *title, int x, int y, int width, int height, DWORD style, DWORD exStyle);
-HWND ADD_CONTROL(CONTROL_KIND kind, HWND dlg, int id, const char *caption, int x, int y, int width, int height,
+HWND ADD_CONTROL(ControlKind kind, HWND dlg, int id, const char *caption, int x, int y, int width, int height,
                  DWORD style, DWORD exStyle);
 HWND ADD_CONTROL(const char *className, HWND dlg, int id, const char *caption, int x, int y, int width, int height,
                  DWORD style, DWORD exStyle);
-void RUN_MODAL(HWND dlg, DIALOG_PROC proc);
+void RUN_MODAL(HWND dlg, DialogProc proc);
 // The first steps of RUN_MODAL (procedure called and recorded, owner
 // disabled, dialog shown) without its loop, for callers that pump themselves.
-void BEGIN_MODAL(HWND dlg, DIALOG_PROC proc);
+void BEGIN_MODAL(HWND dlg, DialogProc proc);
 void END_MODAL(HWND dlg);
 void PUMP_MESSAGE();
 void SET_CONTROL_COLORS(HWND dlg, int id, COLORREF text, COLORREF back);
@@ -100,11 +100,11 @@ void REPORT_SAVE_FAILURE();
 // Each BEGIN_BUSY says what it is up for: a load (the program's own changes
 // of the controls are no edits then), a stamp and an add (the wait cursor
 // shows over the window), or anything else that keeps commands off.
-enum BUSY_WITH { BUSY_HOLDING, BUSY_LOADING, BUSY_STAMPING, BUSY_ADDING };
-void BEGIN_BUSY(BUSY_WITH what = BUSY_HOLDING);
+enum BusyWith { BUSY_HOLDING, BUSY_LOADING, BUSY_STAMPING, BUSY_ADDING };
+void BEGIN_BUSY(BusyWith what = BUSY_HOLDING);
 void END_BUSY();
 int32_t IS_BUSY();   // nonzero while a BEGIN_BUSY has no END_BUSY yet
-bool IS_BUSY_WITH(BUSY_WITH what);   // a BEGIN_BUSY(what) has no END_BUSY yet
+bool IS_BUSY_WITH(BusyWith what);   // a BEGIN_BUSY(what) has no END_BUSY yet
 // An edit of the collection on show: the changes are pending, Save changes
 // is enabled. Every edit goes through here.
 void MARK_CHANGED();
@@ -137,10 +137,10 @@ void REFRESH_FILE_LIST(DWORD flags);
 void CLEAR_SELECTION();
 
 /* lostnames.cpp: names the code page cannot hold (a system without UTF-8 for the program) */
-struct SLOT_RECORD;
+struct SlotRecord;
 // Paths of the record the code page cannot hold take their short form, or
 // leave the record and join refused.
-void RESOLVE_LOST_PATHS(SLOT_RECORD &rec, std::vector<std::wstring> &refused);
+void RESOLVE_LOST_PATHS(SlotRecord &rec, std::vector<std::wstring> &refused);
 // True when a name the system gave holds a character the code page lost.
 bool NAME_WAS_LOST(const std::string &name);
 // The short name of the one file of folder whose name reads as lostName, or
@@ -166,7 +166,7 @@ int32_t IS_WIN2000_OR_LATER();
 // `choices`; with no collection on show the paths wait for the first one
 // picked. Folders that could not be read, paths not found and paths too
 // long are named in one box at the end.
-void ADD_PATHS(const std::vector<std::string> &paths, const TREE_CHOICES &choices);
+void ADD_PATHS(const std::vector<std::string> &paths, const TreeChoices &choices);
 // The paths given on the command line: those there wait for the first
 // collection picked, the others are named in a box once the window shows.
 enum { WM_MISSING_PATHS = WM_APP + 1 };
@@ -186,7 +186,7 @@ extern std::string g_lastPickedFolder;
 // The folder picker, then the choices of the Add a folder dialog, then the tree added.
 void ADD_A_FOLDER();
 // The choices asked for the picked folder; false when cancelled.
-bool ASK_FOLDER_CHOICES(const std::string &folder, TREE_CHOICES &choices);
+bool ASK_FOLDER_CHOICES(const std::string &folder, TreeChoices &choices);
 INT_PTR CALLBACK ADDFOLDER_PROC(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
 
 /* infodlg.cpp: the Information dialog */
@@ -236,9 +236,9 @@ enum { IDM_RESTORE_TIMES = 40001, IDM_SELECT_CHANGED = 40002, IDM_ADD_FOLDER = 4
 // Before a stamp's first file: the restore point of the selected collection,
 // kept in `taken` (slot 0 when none was written); when it cannot be written,
 // asks whether to stamp anyway. False: stamp nothing.
-struct RESTORE_POINT;
+struct RestorePoint;
 bool TAKE_RESTORE_POINT(const std::vector<std::string> &paths, const SYSTEMTIME &local, int32_t setCreated,
-                        RESTORE_POINT &taken);
+                        RestorePoint &taken);
 int32_t HAS_RESTORE_POINT(int32_t index);
 // The lock of the selected collection's stamps and restores (see
 // LOCK_COLLECTION); while another copy holds it the summary line says so and

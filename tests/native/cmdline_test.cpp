@@ -18,9 +18,9 @@ std::string JOINED(const ARGS &args)
     return line;
 }
 
-INI_FILE PARSED(const std::string &text)
+IniFile PARSED(const std::string &text)
 {
-    INI_FILE ini{};
+    IniFile ini{};
     INI_PARSE(ini, text);
     return ini;
 }
@@ -54,7 +54,7 @@ TEST(CommandLine, ArgumentsNotStartingWithSlashOpenTheWindow)
 
 TEST(CommandLine, Commands)
 {
-    struct Case { ARGS args; CLI_ACTION action; const char *collection; };
+    struct Case { ARGS args; CliAction action; const char *collection; };
     const Case CASES[] = {
         { { "/?" },                        CLI_HELP,    "" },
         { { "/help" },                     CLI_HELP,    "" },
@@ -67,7 +67,7 @@ TEST(CommandLine, Commands)
         { { "/restore", "12" },            CLI_RESTORE, "12" },
     };
     for (const Case &c : CASES) {
-        CLI_REQUEST r = PARSE_COMMAND_LINE(c.args);
+        CliRequest r = PARSE_COMMAND_LINE(c.args);
         EXPECT_EQ(r.action, c.action) << c.args[0] << " " << r.error;
         EXPECT_EQ(r.collection, c.collection) << c.args[0];
         EXPECT_FALSE(r.hasAt);
@@ -78,7 +78,7 @@ TEST(CommandLine, Commands)
 
 TEST(CommandLine, StampOptions)
 {
-    struct Case { ARGS args; bool hasAt; STAMP_TIME at; int created; bool dryRun; };
+    struct Case { ARGS args; bool hasAt; StampTime at; int created; bool dryRun; };
     const Case CASES[] = {
         { { "/stamp", "3", "/at", "2004-03-17 05:20" },        true,  { 2004, 3, 0, 17, 5, 20, 0, 0 },   -1, false },
         { { "/stamp", "3", "/AT", "2004-03-17 05:20:09" },     true,  { 2004, 3, 0, 17, 5, 20, 9, 0 },   -1, false },
@@ -95,7 +95,7 @@ TEST(CommandLine, StampOptions)
                                                                true,  { 2004, 3, 0, 17, 5, 20, 0, 0 },    1, false },
     };
     for (const Case &c : CASES) {
-        CLI_REQUEST r = PARSE_COMMAND_LINE(c.args);
+        CliRequest r = PARSE_COMMAND_LINE(c.args);
         std::string line = JOINED(c.args);
         ASSERT_NE(r.action, CLI_BAD) << line << r.error;
         EXPECT_EQ(r.collection, "3") << line;
@@ -128,7 +128,7 @@ TEST(CommandLine, BadCommandLines)
         { "/restore" },
     };
     for (const ARGS &a : CASES) {
-        CLI_REQUEST r = PARSE_COMMAND_LINE(a);
+        CliRequest r = PARSE_COMMAND_LINE(a);
         std::string line = JOINED(a);
         EXPECT_EQ(r.action, CLI_BAD) << line;
         EXPECT_FALSE(r.error.empty()) << line;
@@ -153,7 +153,7 @@ TEST(CommandLine, ReproducibleStampOptions)
         { { "/restore", "3", "/force" },                        false, 0, nullptr,                false, true },
     };
     for (const Case &c : CASES) {
-        CLI_REQUEST r = PARSE_COMMAND_LINE(c.args);
+        CliRequest r = PARSE_COMMAND_LINE(c.args);
         std::string line = JOINED(c.args);
         ASSERT_NE(r.action, CLI_BAD) << line << r.error;
         EXPECT_EQ(r.collection, "3") << line;
@@ -203,7 +203,7 @@ TEST(CommandLine, BadReproducibleStampsSayWhy)
         { { "/check", "3", "/dry-run" },      "/check does not take the option /dry-run" },
     };
     for (const Case &c : CASES) {
-        CLI_REQUEST r = PARSE_COMMAND_LINE(c.args);
+        CliRequest r = PARSE_COMMAND_LINE(c.args);
         std::string line = JOINED(c.args);
         EXPECT_EQ(r.action, CLI_BAD) << line;
         EXPECT_EQ(r.error, c.why) << line;
@@ -241,7 +241,7 @@ TEST(CommandLine, StampTexts)
         { "2004-03-17 05:20 PM",   false, "" },
     };
     for (const Case &c : CASES) {
-        STAMP_TIME t{};
+        StampTime t{};
         EXPECT_EQ(PARSE_STAMP_TEXT(c.text, t) != 0, c.ok) << "[" << c.text << "]";
         if (c.ok) EXPECT_EQ(STAMP_TEXT(t), c.back) << "[" << c.text << "]";
     }
@@ -249,7 +249,7 @@ TEST(CommandLine, StampTexts)
 
 TEST(CommandLine, RealStampTimes)
 {
-    struct Case { STAMP_TIME t; bool real; };
+    struct Case { StampTime t; bool real; };
     const Case CASES[] = {
         { { 2004, 3, 0, 17, 5, 20, 0, 0 },   true },
         { { 2000, 2, 0, 29, 0, 0, 0, 0 },    true },
@@ -292,7 +292,7 @@ const char *SETTINGS =
 
 TEST(CommandLine, ResolvesSlotsAndNames)
 {
-    INI_FILE ini = PARSED(SETTINGS);
+    IniFile ini = PARSED(SETTINGS);
     struct Case { const char *text; int slot; const char *errorPart; };
     const Case CASES[] = {
         { "3",              3,  "" },
@@ -327,7 +327,7 @@ TEST(CommandLine, ResolvesSlotsAndNames)
 
 TEST(CommandLine, AmbiguousNameListsEverySlot)
 {
-    INI_FILE ini = PARSED("[Collection 1]\nzvName=x\n[Collection 2]\nzvName=X\n[Collection 40]\nzvName= x\n");
+    IniFile ini = PARSED("[Collection 1]\nzvName=x\n[Collection 2]\nzvName=X\n[Collection 40]\nzvName= x\n");
     std::string error;
     EXPECT_EQ(RESOLVE_COLLECTION(ini, "x", error), 0);
     EXPECT_NE(error.find("slots 1, 2 and 40"), std::string::npos) << error;
@@ -335,7 +335,7 @@ TEST(CommandLine, AmbiguousNameListsEverySlot)
 
 TEST(CommandLine, ListLines)
 {
-    INI_FILE ini = PARSED(SETTINGS);
+    IniFile ini = PARSED(SETTINGS);
     std::vector<std::string> lines;
     for (int n = 1; n <= SLOT_COUNT; n++)
         if (SLOT_IS_SAVED(ini, n)) lines.push_back(LIST_LINE(ini, n));
@@ -354,7 +354,7 @@ TEST(CommandLine, ListLines)
 // not carry) keeps every line at five fields; the name itself still picks it.
 TEST(CommandLine, ListLineOfANameWithATabHasFiveFields)
 {
-    INI_FILE ini = PARSED("[Collection 4]\nzvName=Q1\tdraft\nzvDate=2004 3 17\nzvTime=5 20 0 0\n");
+    IniFile ini = PARSED("[Collection 4]\nzvName=Q1\tdraft\nzvDate=2004 3 17\nzvTime=5 20 0 0\n");
     EXPECT_EQ(LIST_LINE(ini, 4), "4\tQ1 draft\t0\t2004-03-17 05:20:00\tcreated");
     std::string error;
     EXPECT_EQ(RESOLVE_COLLECTION(ini, "q1\tDRAFT", error), 4) << error;
@@ -362,8 +362,8 @@ TEST(CommandLine, ListLineOfANameWithATabHasFiveFields)
 
 TEST(CommandLine, RequestReplacesTheSavedStamp)
 {
-    INI_FILE ini = PARSED(SETTINGS);
-    CLI_COLLECTION saved = COLLECTION_FOR_REQUEST(ini, 3, CLI_REQUEST());
+    IniFile ini = PARSED(SETTINGS);
+    CliCollection saved = COLLECTION_FOR_REQUEST(ini, 3, CliRequest());
     EXPECT_EQ(saved.label, "Release build");
     EXPECT_TRUE(saved.hasTime);
     // the saved milliseconds are not part of a stamp
@@ -372,13 +372,13 @@ TEST(CommandLine, RequestReplacesTheSavedStamp)
     EXPECT_EQ(saved.setCreated, 1);
     EXPECT_EQ(saved.paths, (std::vector<std::string>{ "C:\\Work\\app.exe", "C:\\Work\\readme.txt" }));
 
-    CLI_REQUEST r = PARSE_COMMAND_LINE({ "/stamp", "3", "/at", "2020-06-01 10:11:12", "/nocreated" });
-    CLI_COLLECTION given = COLLECTION_FOR_REQUEST(ini, 3, r);
+    CliRequest r = PARSE_COMMAND_LINE({ "/stamp", "3", "/at", "2020-06-01 10:11:12", "/nocreated" });
+    CliCollection given = COLLECTION_FOR_REQUEST(ini, 3, r);
     EXPECT_EQ(STAMP_TEXT(given.time), "2020-06-01 10:11:12");
     EXPECT_EQ(given.setCreated, 0);
     EXPECT_EQ(given.paths, saved.paths);
 
-    CLI_COLLECTION undated = COLLECTION_FOR_REQUEST(ini, 12, CLI_REQUEST());
+    CliCollection undated = COLLECTION_FOR_REQUEST(ini, 12, CliRequest());
     EXPECT_FALSE(undated.hasTime);
     EXPECT_EQ(undated.setCreated, 1);
     // a stamp in UTC or from a reference file stands in for a missing date

@@ -10,25 +10,25 @@
 
 namespace {
 
-INI_FILE PARSED(const std::string &text)
+IniFile PARSED(const std::string &text)
 {
-    INI_FILE ini{};
+    IniFile ini{};
     INI_PARSE(ini, text);
     return ini;
 }
 
-STAMP_TIME DATE(uint16_t y, uint16_t mo, uint16_t d)
+StampTime DATE(uint16_t y, uint16_t mo, uint16_t d)
 {
-    STAMP_TIME t{};
+    StampTime t{};
     t.year = y;
     t.month = mo;
     t.day = d;
     return t;
 }
 
-STAMP_TIME CLOCK(uint16_t h, uint16_t mi, uint16_t s, uint16_t ms)
+StampTime CLOCK(uint16_t h, uint16_t mi, uint16_t s, uint16_t ms)
 {
-    STAMP_TIME t{};
+    StampTime t{};
     t.hour = h;
     t.minute = mi;
     t.second = s;
@@ -36,14 +36,14 @@ STAMP_TIME CLOCK(uint16_t h, uint16_t mi, uint16_t s, uint16_t ms)
     return t;
 }
 
-std::string READ(const INI_FILE &ini, const char *section, const char *key)
+std::string READ(const IniFile &ini, const char *section, const char *key)
 {
     char buf[TEXT_LIMIT];
     int n = INI_READ(ini, section, key, "<missing>", buf, sizeof buf);
     return std::string(buf, (size_t)n);
 }
 
-std::vector<std::string> PATHS(const SLOT_RECORD &rec)
+std::vector<std::string> PATHS(const SlotRecord &rec)
 {
     std::vector<std::string> out;
     for (size_t i = 0; i < rec.folders.size(); i++)
@@ -53,7 +53,7 @@ std::vector<std::string> PATHS(const SLOT_RECORD &rec)
 
 TEST(Collection, NewSlotSectionIsExact)
 {
-    INI_FILE ini = PARSED("");
+    IniFile ini = PARSED("");
     WRITE_SLOT(ini, 2, "Release build", DATE(2004, 3, 17), CLOCK(5, 20, 0, 0), 1,
                { "C:\\Work\\app.exe", "C:\\Work\\readme.txt" });
     EXPECT_EQ(INI_TEXT(ini), "[Collection 3]\r\n"
@@ -64,7 +64,7 @@ TEST(Collection, NewSlotSectionIsExact)
                              "F1=C:\\Work\\app.exe\r\n"
                              "F2=C:\\Work\\readme.txt\r\n");
 
-    SLOT_RECORD rec;
+    SlotRecord rec;
     READ_SLOT(ini, 2, rec);
     EXPECT_TRUE(rec.hasDate);
     EXPECT_EQ(rec.time.year, 2004);
@@ -90,7 +90,7 @@ TEST(Collection, SectionNames)
 
 TEST(Collection, DateAndTimeTexts)
 {
-    struct Case { STAMP_TIME date, time; const char *dateText, *timeText; };
+    struct Case { StampTime date, time; const char *dateText, *timeText; };
     static const Case CASES[] = {
         { DATE(2004, 3, 17), CLOCK(14, 30, 0, 0), "2004 3 17", "14 30 0 0" },
         { DATE(2004, 3, 17), CLOCK(14, 30, 5, 250), "2004 3 17", "14 30 5 250" },
@@ -106,14 +106,14 @@ TEST(Collection, DateAndTimeTexts)
 
 TEST(Collection, LabelsWithoutASettingsFile)
 {
-    INI_FILE ini = PARSED("");
+    IniFile ini = PARSED("");
     for (int n = 1; n <= SLOT_COUNT; n++)
         EXPECT_EQ(SLOT_LABEL(ini, n), "Collection " + std::to_string(n));
 }
 
 TEST(Collection, LabelsFromTheFile)
 {
-    INI_FILE ini = PARSED("[Collection 2]\r\nzvName=Tools\r\n"
+    IniFile ini = PARSED("[Collection 2]\r\nzvName=Tools\r\n"
                           "[Collection 3]\r\nzvName=\r\n"
                           "[Collection 4]\r\nzvDate=2004 3 17\r\n"
                           "[Collection 51]\r\nzvName=Beyond\r\n"
@@ -129,18 +129,18 @@ TEST(Collection, LabelsFromTheFile)
 
 TEST(Collection, NameIsWrittenWholeAndListedTrimmed)
 {
-    INI_FILE ini = PARSED("");
+    IniFile ini = PARSED("");
     WRITE_SLOT(ini, 0, "  Release  ", DATE(2004, 3, 17), CLOCK(0, 0, 0, 0), 1, {});
     EXPECT_NE(INI_TEXT(ini).find("\r\nzvName=  Release  \r\n"), std::string::npos) << INI_TEXT(ini);
     EXPECT_EQ(SLOT_LABEL(ini, 1), "Release");
 
-    INI_FILE typed = PARSED("[Collection 2]\r\nzvName=  Tools  \r\n");
+    IniFile typed = PARSED("[Collection 2]\r\nzvName=  Tools  \r\n");
     EXPECT_EQ(SLOT_LABEL(typed, 2), "Tools");
 }
 
 TEST(Collection, EmptyNameIsWrittenAndListsTheSectionName)
 {
-    INI_FILE ini = PARSED("");
+    IniFile ini = PARSED("");
     WRITE_SLOT(ini, 2, "", DATE(2004, 3, 17), CLOCK(0, 0, 0, 0), 0, {});
     EXPECT_NE(INI_TEXT(ini).find("[Collection 3]\r\nzvName=\r\n"), std::string::npos)
         << INI_TEXT(ini);
@@ -153,10 +153,10 @@ TEST(Collection, EmptyNameIsWrittenAndListsTheSectionName)
 
 TEST(Collection, MillisecondsRoundTrip)
 {
-    INI_FILE ini = PARSED("");
+    IniFile ini = PARSED("");
     WRITE_SLOT(ini, 0, "x", DATE(2004, 3, 17), CLOCK(14, 30, 5, 250), 1, {});
     EXPECT_EQ(READ(ini, "Collection 1", "zvTime"), "14 30 5 250");
-    SLOT_RECORD rec;
+    SlotRecord rec;
     READ_SLOT(ini, 0, rec);
     EXPECT_EQ(rec.time.hour, 14);
     EXPECT_EQ(rec.time.minute, 30);
@@ -183,8 +183,8 @@ TEST(Collection, DateAndTimeValues)
         { "zvDate=x 3.5 2.5\r\nzvTime=65537 -1 0.5 1e2\r\n", true, 0, 4, 2, 1, 65535, 0, 100 },
     };
     for (const Case &c : CASES) {
-        INI_FILE ini = PARSED(std::string("[Collection 9]\r\n") + c.body);
-        SLOT_RECORD rec;
+        IniFile ini = PARSED(std::string("[Collection 9]\r\n") + c.body);
+        SlotRecord rec;
         READ_SLOT(ini, 8, rec);
         EXPECT_EQ(rec.hasDate, c.hasDate) << c.body;
         if (!c.hasDate)
@@ -211,12 +211,12 @@ TEST(Collection, SetCreatedValues)
         { "zvSetC=abc\r\n", 0 },
     };
     for (const Case &c : CASES) {
-        INI_FILE ini = PARSED(std::string("[Collection 1]\r\n") + c.body);
-        SLOT_RECORD rec;
+        IniFile ini = PARSED(std::string("[Collection 1]\r\n") + c.body);
+        SlotRecord rec;
         READ_SLOT(ini, 0, rec);
         EXPECT_EQ(rec.setCreated, c.setCreated) << c.body;
     }
-    SLOT_RECORD rec;
+    SlotRecord rec;
     READ_SLOT(PARSED(""), 0, rec);
     EXPECT_EQ(rec.setCreated, 1);
     EXPECT_FALSE(rec.hasDate);
@@ -225,9 +225,9 @@ TEST(Collection, SetCreatedValues)
 
 TEST(Collection, FileKeysStopAtTheFirstGap)
 {
-    INI_FILE ini = PARSED("[Collection 1]\r\nF1=C:\\a\\one.txt\r\nF2=C:\\a\\two.txt\r\n"
+    IniFile ini = PARSED("[Collection 1]\r\nF1=C:\\a\\one.txt\r\nF2=C:\\a\\two.txt\r\n"
                           "F4=C:\\a\\four.txt\r\n");
-    SLOT_RECORD rec;
+    SlotRecord rec;
     READ_SLOT(ini, 0, rec);
     EXPECT_EQ(PATHS(rec), (std::vector<std::string>{ "C:\\a\\one.txt", "C:\\a\\two.txt" }));
 
@@ -251,7 +251,7 @@ TEST(Collection, FileKeysStopAtTheFirstGap)
 
 TEST(Collection, FewerFilesRemoveTheOldKeys)
 {
-    INI_FILE ini = PARSED("");
+    IniFile ini = PARSED("");
     WRITE_SLOT(ini, 0, "x", DATE(2004, 3, 17), CLOCK(0, 0, 0, 0), 1,
                { "C:\\1", "C:\\2", "C:\\3" });
     WRITE_SLOT(ini, 0, "x", DATE(2004, 3, 17), CLOCK(0, 0, 0, 0), 1, { "C:\\9" });
@@ -259,14 +259,14 @@ TEST(Collection, FewerFilesRemoveTheOldKeys)
     EXPECT_EQ(READ(ini, "Collection 1", "F2"), "<missing>");
     EXPECT_EQ(READ(ini, "Collection 1", "F3"), "<missing>");
     WRITE_SLOT(ini, 0, "x", DATE(2004, 3, 17), CLOCK(0, 0, 0, 0), 1, {});
-    SLOT_RECORD rec;
+    SlotRecord rec;
     READ_SLOT(ini, 0, rec);
     EXPECT_TRUE(rec.folders.empty());
 }
 
 TEST(Collection, EmptyFileKeyEndsTheRemovalToo)
 {
-    INI_FILE ini = PARSED("[Collection 1]\r\nF1=C:\\1\r\nF2=\r\nF3=C:\\3\r\n");
+    IniFile ini = PARSED("[Collection 1]\r\nF1=C:\\1\r\nF2=\r\nF3=C:\\3\r\n");
     WRITE_SLOT(ini, 0, "x", DATE(2004, 3, 17), CLOCK(0, 0, 0, 0), 1, { "C:\\new" });
     EXPECT_EQ(READ(ini, "Collection 1", "F1"), "C:\\new");
     EXPECT_EQ(READ(ini, "Collection 1", "F2"), "");
@@ -275,7 +275,7 @@ TEST(Collection, EmptyFileKeyEndsTheRemovalToo)
 
 TEST(Collection, FileValues)
 {
-    INI_FILE ini = PARSED("[Collection 1]\r\n"
+    IniFile ini = PARSED("[Collection 1]\r\n"
                           "F1=C:\\Work\\app.exe\r\n"
                           "F2=noslash.txt\r\n"          // no Windows path: named
                           "F3=C:\\Work\\\r\n"            // the folder itself, with its closing backslash
@@ -283,7 +283,7 @@ TEST(Collection, FileValues)
                           "F5=C:\\Work\\app.exe\r\n"     // the same path again
                           "F6=\\\\server\\share\\d.txt\r\n"
                           "F7=C:\\Work\\*.txt\r\n");
-    SLOT_RECORD rec;
+    SlotRecord rec;
     READ_SLOT(ini, 0, rec);
     EXPECT_EQ(rec.folders, (std::vector<std::string>{ "C:\\Work\\", "C:\\", "C:\\Work\\",
                                                       "C:\\Work\\", "\\\\server\\share\\",
@@ -300,9 +300,9 @@ TEST(Collection, FileValues)
 
 TEST(Collection, OnlyTheSlotsOwnSectionIsRead)
 {
-    INI_FILE ini = PARSED("[Collection 51]\r\nzvDate=2004 3 17\r\nF1=C:\\x\\y\r\n"
+    IniFile ini = PARSED("[Collection 51]\r\nzvDate=2004 3 17\r\nF1=C:\\x\\y\r\n"
                           "[Collection 1]\r\nzvSetC=0\r\n");
-    SLOT_RECORD rec;
+    SlotRecord rec;
     READ_SLOT(ini, 49, rec);
     EXPECT_FALSE(rec.hasDate);
     EXPECT_TRUE(rec.folders.empty());
@@ -313,7 +313,7 @@ TEST(Collection, OnlyTheSlotsOwnSectionIsRead)
 TEST(Collection, PathsAreCutAndEmptyOnesSkipped)
 {
     std::string longPath = "C:\\" + std::string(300, 'p');
-    INI_FILE ini = PARSED("");
+    IniFile ini = PARSED("");
     WRITE_SLOT(ini, 0, "x", DATE(2004, 3, 17), CLOCK(0, 0, 0, 0), 1,
                { longPath, "", "C:\\3" });
     EXPECT_EQ(READ(ini, "Collection 1", "F1"), longPath.substr(0, 259));
@@ -323,7 +323,7 @@ TEST(Collection, PathsAreCutAndEmptyOnesSkipped)
 
 TEST(Collection, SavingAgainReplacesTheValues)
 {
-    INI_FILE ini = PARSED("[Collection 2]\r\nzvName=Old\r\nzvDate=1999 1 1\r\nzvTime=1 1 1 1\r\n"
+    IniFile ini = PARSED("[Collection 2]\r\nzvName=Old\r\nzvDate=1999 1 1\r\nzvTime=1 1 1 1\r\n"
                           "zvSetC=1\r\nF1=C:\\old\\a\r\n");
     WRITE_SLOT(ini, 1, "New", DATE(2004, 3, 17), CLOCK(14, 30, 0, 0), 0, { "C:\\new\\b" });
     EXPECT_EQ(INI_TEXT(ini), "[Collection 2]\r\nzvName=New\r\nzvDate=2004 3 17\r\n"
@@ -346,11 +346,11 @@ TEST(Collection, TwentyThousandFiles)
     std::vector<std::string> paths;
     for (int i = 0; i < 20000; i++)
         paths.push_back("C:\\Data\\file" + std::to_string(i) + ".bin");
-    INI_FILE ini = PARSED("");
+    IniFile ini = PARSED("");
     WRITE_SLOT(ini, 4, "big", DATE(2004, 3, 17), CLOCK(0, 0, 0, 0), 1, paths);
     // The second save deletes all 20,000 old keys before it writes them again.
     WRITE_SLOT(ini, 4, "big", DATE(2004, 3, 17), CLOCK(0, 0, 0, 0), 1, paths);
-    SLOT_RECORD rec;
+    SlotRecord rec;
     READ_SLOT(PARSED(INI_TEXT(ini)), 4, rec);
     EXPECT_EQ(PATHS(rec), paths);
 }
@@ -373,7 +373,7 @@ TEST(Collection, EntriesThatAreNoWindowsPath)
     };
     for (const Case &c : CASES) EXPECT_EQ(IS_WINDOWS_PATH(c.path), c.usable) << c.path;
 
-    SLOT_RECORD rec;
+    SlotRecord rec;
     READ_SLOT(PARSED("[Collection 2]\r\nF1=/home/user/release/file01.txt\r\nF2=C:\\Work\\a.txt\r\n"
                      "F3=release/file02.txt\r\nF4=\\\\server\\share\\b.txt\r\n"), 1, rec);
     EXPECT_EQ(PATHS(rec), (std::vector<std::string>{ "C:\\Work\\a.txt", "\\\\server\\share\\b.txt" }));
@@ -382,7 +382,7 @@ TEST(Collection, EntriesThatAreNoWindowsPath)
 
 TEST(Collection, SectionsWithCollectionKeysButNoSlotName)
 {
-    INI_FILE ini = PARSED("zvName=above every section\r\n"
+    IniFile ini = PARSED("zvName=above every section\r\n"
                           "[Collection 3]\r\nzvName=Slot three\r\n"
                           "[collection 4]\r\nF1=C:\\a.txt\r\n"       // letter case aside, slot 4
                           "[Collection 05]\r\nzvName=Five\r\n"

@@ -24,14 +24,14 @@ namespace {
 
 template <size_t N> std::string B(const char (&s)[N]) { return std::string(s, N - 1); }
 
-INI_FILE PARSED(const std::string &bytes)
+IniFile PARSED(const std::string &bytes)
 {
-    INI_FILE ini{};
+    IniFile ini{};
     INI_PARSE(ini, bytes);
     return ini;
 }
 
-std::string READ(const INI_FILE &ini, const char *sec, const char *key, const char *def = "DEF")
+std::string READ(const IniFile &ini, const char *sec, const char *key, const char *def = "DEF")
 {
     char buf[TEXT_LIMIT];
     memset(buf, 'Z', sizeof buf);
@@ -188,7 +188,7 @@ const std::vector<READ_CASE> &READ_CASES()
 TEST(IniRead, GivesWhatThePlatformGives)
 {
     for (const READ_CASE &c : READ_CASES()) {
-        INI_FILE ini = PARSED(c.file);
+        IniFile ini = PARSED(c.file);
         EXPECT_EQ(SHOW(READ(ini, c.section, c.key, c.def)), SHOW(c.expected))
             << "file " << SHOW(c.file).substr(0, 80) << " [" << SHOW(c.section) << "] " << SHOW(c.key);
     }
@@ -196,7 +196,7 @@ TEST(IniRead, GivesWhatThePlatformGives)
 
 TEST(IniRead, SmallBuffersAndNoBuffer)
 {
-    INI_FILE ini = PARSED("[S]\r\nA=hello\r\nQ=\"abcd\"\r\nR=\"abc\"\r\n");
+    IniFile ini = PARSED("[S]\r\nA=hello\r\nQ=\"abcd\"\r\nR=\"abc\"\r\n");
     char buf[8];
     EXPECT_EQ(INI_READ(ini, "S", "A", "", buf, 4), 3);
     EXPECT_STREQ(buf, "hel");
@@ -213,7 +213,7 @@ TEST(IniRead, SmallBuffersAndNoBuffer)
 
 TEST(IniRead, AModelNeverParsedReadsAsAnEmptyFile)
 {
-    INI_FILE ini{};
+    IniFile ini{};
     EXPECT_EQ(READ(ini, "S", "A"), "DEF");
     EXPECT_EQ(INI_DELETE(ini, "S", "A"), 0);
     INI_WRITE(ini, "S", "A", "1");
@@ -234,7 +234,7 @@ struct WRITE_CASE {
     std::string after;
 };
 
-void APPLY(INI_FILE &ini, const std::vector<EDIT> &edits)
+void APPLY(IniFile &ini, const std::vector<EDIT> &edits)
 {
     for (const EDIT &e : edits) {
         if (e.kind == 'w') INI_WRITE(ini, e.section, e.key, e.value);
@@ -299,11 +299,11 @@ TEST(IniWrite, LeavesTheseBytes)
          "[a]b]\r\n;c=v\r\n[[q]\r\n=e\r\n[S]\r\nk=[T]\r\n"},
     };
     for (const WRITE_CASE &c : cases) {
-        INI_FILE ini = PARSED(c.before);
+        IniFile ini = PARSED(c.before);
         APPLY(ini, c.edits);
         EXPECT_EQ(SHOW(INI_TEXT(ini)), SHOW(c.after)) << c.what;
         // what a load of the result gives is what the model in memory gives
-        INI_FILE again = PARSED(INI_TEXT(ini));
+        IniFile again = PARSED(INI_TEXT(ini));
         for (const EDIT &e : c.edits)
             if (e.key) EXPECT_EQ(READ(again, e.section, e.key), READ(ini, e.section, e.key)) << c.what;
     }
@@ -314,12 +314,12 @@ TEST(IniWrite, ReadsBackWhatWasWritten)
     static const char *const VALUES[] = {"plain", "  lead", "trail  ", "\"quoted\"", "'q'", "a=b", "[S]", ";x", ""};
     static const char *const EXPECTED[] = {"plain", "lead", "trail", "quoted", "q", "a=b", "[S]", ";x", ""};
     for (size_t i = 0; i < sizeof VALUES / sizeof *VALUES; i++) {
-        INI_FILE ini = PARSED("[S]\r\nK=old\r\n");
+        IniFile ini = PARSED("[S]\r\nK=old\r\n");
         INI_WRITE(ini, "S", "K", VALUES[i]);
         INI_WRITE(ini, "New", "K", VALUES[i]);
         EXPECT_EQ(READ(ini, "S", "K"), EXPECTED[i]) << VALUES[i];
         EXPECT_EQ(READ(ini, "New", "K"), EXPECTED[i]) << VALUES[i];
-        INI_FILE again = PARSED(INI_TEXT(ini));
+        IniFile again = PARSED(INI_TEXT(ini));
         EXPECT_EQ(READ(again, "S", "K"), EXPECTED[i]) << VALUES[i];
         EXPECT_EQ(READ(again, "New", "K"), EXPECTED[i]) << VALUES[i];
     }
@@ -335,7 +335,7 @@ TEST(IniPreserve, UntouchedLinesKeepTheirBytes)
     const std::string change = B("zvDate = 2004 3 17\r\n");
     const std::string keep2 = B("; a comment inside\r\nF1=C:\\a.txt\r\nweird line\0with nul\r\n\t\r\n");
     const std::string tail = B("[Collection 2]\rzvName=two\r\r\n[]\r\nx=y");
-    INI_FILE ini = PARSED(head + keep1 + change + keep2 + tail);
+    IniFile ini = PARSED(head + keep1 + change + keep2 + tail);
     EXPECT_EQ(INI_TEXT(ini), head + keep1 + change + keep2 + tail);
     INI_WRITE(ini, "Collection 1", "zvDate", "2005 1 2");
     INI_WRITE(ini, "Collection 1", "F2", "C:\\b.txt");
@@ -381,17 +381,17 @@ TEST(IniInjection, ACrOrLfEndsTheValueOrName)
         {"S]\n[Evil", "K", "v", "[S]]\r\nK=v\r\n"},
     };
     for (const INJECTION &c : cases) {
-        INI_FILE ini = PARSED("");
+        IniFile ini = PARSED("");
         INI_WRITE(ini, c.section, c.key, c.value);
         std::string text = INI_TEXT(ini);
         EXPECT_EQ(SHOW(text), SHOW(c.after)) << SHOW(c.value);
-        INI_FILE again = PARSED(text);
+        IniFile again = PARSED(text);
         EXPECT_EQ(again.sections.size(), 2u) << SHOW(text);
         EXPECT_EQ(READ(again, "Evil", "zvName"), "DEF");
         EXPECT_EQ(READ(again, "S", "F1"), "DEF");
     }
     // a value already in the file is overwritten the same way
-    INI_FILE ini = PARSED("[S]\r\nK=old\r\nL=1\r\n");
+    IniFile ini = PARSED("[S]\r\nK=old\r\nL=1\r\n");
     INI_WRITE(ini, "S", "K", "new\r\nL=2");
     EXPECT_EQ(INI_TEXT(ini), "[S]\r\nK=new\r\nL=1\r\n");
     // a read and a delete cut names the same way, so they find what the write wrote
@@ -416,7 +416,7 @@ TEST(IniUnicode, ReadsGiveAnsiText)
     // "[Sé]", "A=é€中😀", "é=k", "Q=＂x＂" (fullwidth quotes), "E＝v", "W=<ideographic space>w"
     const std::string text = "[S\xC3\xA9]\r\nA=\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD\xF0\x9F\x98\x80x\r\n\xC3\xA9=k\r\n"
                              "Q=\xEF\xBC\x82x\xEF\xBC\x82\r\nE\xEF\xBC\x9Dv\r\nW=\xE3\x80\x80w\r\nB=a\xFF" "b\r\n";
-    INI_FILE ini = PARSED("\xEF\xBB\xBF" + text);
+    IniFile ini = PARSED("\xEF\xBB\xBF" + text);
     EXPECT_EQ(ini.encoding, INI_UTF8_BOM);
     EXPECT_EQ(READ(ini, "S\xE9", "A"), "\xE9\x80??x");
     EXPECT_EQ(READ(ini, "s\xE9", "\xE9"), "k");
@@ -429,15 +429,15 @@ TEST(IniUnicode, ReadsGiveAnsiText)
     EXPECT_EQ(READ(ini, "S\xE9", "B"), "a\xFF" "b");
     EXPECT_EQ(READ(ini, "S?", "A"), "DEF");
 
-    INI_FILE le = PARSED(UTF16("[S]\r\nA=1\r\nB=x", false));
+    IniFile le = PARSED(UTF16("[S]\r\nA=1\r\nB=x", false));
     EXPECT_EQ(le.encoding, INI_UTF16LE_BOM);
     EXPECT_EQ(READ(le, "S", "A"), "1");
     EXPECT_EQ(READ(le, "S", "B"), "x");
-    INI_FILE be = PARSED(UTF16("[S]\r\nA=1\r\n", true));
+    IniFile be = PARSED(UTF16("[S]\r\nA=1\r\n", true));
     EXPECT_EQ(be.encoding, INI_UTF16BE_BOM);
     EXPECT_EQ(READ(be, "S", "A"), "1");
     // lone surrogates and an odd last byte
-    INI_FILE broken = PARSED(B("\xFF\xFE[\0S\0]\0\r\0\n\0A\0=\0\0\xD8x\0\r\0\n\0B\0=\0v"));
+    IniFile broken = PARSED(B("\xFF\xFE[\0S\0]\0\r\0\n\0A\0=\0\0\xD8x\0\r\0\n\0B\0=\0v"));
     EXPECT_EQ(READ(broken, "S", "A"), "?x");
     EXPECT_EQ(READ(broken, "S", "B"), "v");
     // no BOM: ANSI, so UTF-16 without one finds nothing
@@ -447,27 +447,27 @@ TEST(IniUnicode, ReadsGiveAnsiText)
 
 TEST(IniUnicode, WritesKeepTheFileEncoding)
 {
-    INI_FILE u8 = PARSED("\xEF\xBB\xBF[S\xC3\xA9]\r\nA=\xE4\xB8\xAD\r\n");
+    IniFile u8 = PARSED("\xEF\xBB\xBF[S\xC3\xA9]\r\nA=\xE4\xB8\xAD\r\n");
     INI_WRITE(u8, "S\xE9", "B", "\xE9\x80");
     INI_WRITE(u8, "N\xE9", "K", "v");
     EXPECT_EQ(SHOW(INI_TEXT(u8)), SHOW("\xEF\xBB\xBF[S\xC3\xA9]\r\nA=\xE4\xB8\xAD\r\nB=\xC3\xA9\xE2\x82\xAC\r\n"
                                        "[N\xC3\xA9]\r\nK=v\r\n"));
 
-    INI_FILE le = PARSED(B("\xFF\xFE[\0S\0]\0\r\0\n\0A\0=\0\x2D\x4E\r\0\n\0"));
+    IniFile le = PARSED(B("\xFF\xFE[\0S\0]\0\r\0\n\0A\0=\0\x2D\x4E\r\0\n\0"));
     INI_WRITE(le, "S", "B", "\xE9");
     EXPECT_EQ(SHOW(INI_TEXT(le)), SHOW(B("\xFF\xFE[\0S\0]\0\r\0\n\0A\0=\0\x2D\x4E\r\0\n\0B\0=\0\xE9\0\r\0\n\0")));
 
-    INI_FILE be = PARSED(B("\xFE\xFF\0[\0S\0]"));
+    IniFile be = PARSED(B("\xFE\xFF\0[\0S\0]"));
     INI_WRITE(be, "S", "B", "\x80");
     EXPECT_EQ(SHOW(INI_TEXT(be)), SHOW(B("\xFE\xFF\0[\0S\0]\0\r\0\n\0B\0=\x20\xAC\0\r\0\n")));
 
     // a lone surrogate and an odd last byte stay; the odd byte gets its other half before a new line
-    INI_FILE odd = PARSED(B("\xFF\xFE[\0S\0]\0\r\0\n\0A\0=\0\0\xD8x"));
+    IniFile odd = PARSED(B("\xFF\xFE[\0S\0]\0\r\0\n\0A\0=\0\0\xD8x"));
     INI_WRITE(odd, "S", "B", "1");
     EXPECT_EQ(SHOW(INI_TEXT(odd)),
               SHOW(B("\xFF\xFE[\0S\0]\0\r\0\n\0A\0=\0\0\xD8x\0\r\0\n\0B\0=\x00" "1\0\r\0\n\0")));
 
-    INI_FILE bomOnly = PARSED("\xFF\xFE");
+    IniFile bomOnly = PARSED("\xFF\xFE");
     INI_WRITE(bomOnly, "S", "B", "1");
     EXPECT_EQ(SHOW(INI_TEXT(bomOnly)), SHOW(B("\xFF\xFE[\0S\0]\0\r\0\n\0B\0=\0" "1\0\r\0\n\0")));
 }
@@ -480,7 +480,7 @@ TEST(IniUnicode, RoundTripsOfUntouchedLines)
         B("\xFE\xFF\0[\0S\0]\0\r\0A\0=\xD8\x3D\xDE\0\0\r"),
     };
     for (const std::string &f : files) {
-        INI_FILE ini = PARSED(f);
+        IniFile ini = PARSED(f);
         INI_WRITE(ini, "S", "C", "1");
         INI_DELETE(ini, "S", "C");
         EXPECT_EQ(SHOW(INI_TEXT(ini)), SHOW(f));
@@ -499,7 +499,7 @@ TEST(IniUnicode, EachLineOfAMixedFileIsReadInItsOwnEncoding)
                                  "F1=C:\\\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82\\a.txt\r\n";
     const std::string cesu = "[Collection 3]\r\nzvName=x \xED\xA0\xBD\xED\xB8\x80\r\n";
     for (const std::string &mark : {std::string(), std::string("\xEF\xBB\xBF")}) {
-        INI_FILE ini = PARSED(mark + cafe1252 + testUtf8 + cesu);
+        IniFile ini = PARSED(mark + cafe1252 + testUtf8 + cesu);
         EXPECT_EQ(ini.encoding, mark.empty() ? INI_LEGACY : INI_UTF8_BOM);
         EXPECT_EQ(INI_VALUE_UTF8(ini, "Collection 1", "zvName"), "Caf\xC3\xA9");
         EXPECT_EQ(INI_VALUE_UTF8(ini, "Collection 1", "F1"), "C:\\Caf\xC3\xA9\\menu.txt");
@@ -515,7 +515,7 @@ TEST(IniUnicode, EachLineOfAMixedFileIsReadInItsOwnEncoding)
                                     testUtf8 + "zvDate=2004 3 17\r\n[Collection 3]\r\nzvName=x " +
                                     LEGACY_TO_UTF8("\xED\xA0\xBD\xED\xB8\x80") + "\r\n"));
         // and reads back the same, for good: no line is encoded twice
-        INI_FILE again = PARSED(saved);
+        IniFile again = PARSED(saved);
         EXPECT_EQ(INI_TEXT(again), saved);
         EXPECT_EQ(INI_VALUE_UTF8(again, "Collection 1", "zvName"), "Caf\xC3\xA9");
         EXPECT_EQ(INI_VALUE_UTF8(again, "Collection 2", "zvName"), "\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82");
@@ -530,7 +530,7 @@ std::string PATH_OF(int sec, int k, int round) { return "C:\\s" + std::to_string
 
 TEST(IniLarge, TwentyThousandKeysWrittenReadDeletedAndWrittenAgain)
 {
-    INI_FILE ini = PARSED("[Collection 1]\r\nzvName=big\r\n\r\n[Collection 2]\r\nzvName=other\r\n");
+    IniFile ini = PARSED("[Collection 1]\r\nzvName=big\r\n\r\n[Collection 2]\r\nzvName=other\r\n");
     const std::string other = "[Collection 2]\r\nzvName=other\r\n";
     for (int round = 0; round < 3; round++) {
         // as a save of the collection does: old file keys out up to the first gap, then the new ones
@@ -547,7 +547,7 @@ TEST(IniLarge, TwentyThousandKeysWrittenReadDeletedAndWrittenAgain)
         std::string expected = "[Collection 1]\r\nzvName=big\r\n";
         for (int k = 1; k <= 20000; k++) expected += FILE_KEY(k) + "=" + PATH_OF(1, k, round) + "\r\n";
         EXPECT_TRUE(text == expected + "\r\n" + other) << "round " << round;
-        INI_FILE again = PARSED(text);
+        IniFile again = PARSED(text);
         EXPECT_EQ(READ(again, "Collection 1", "F12345"), PATH_OF(1, 12345, round));
     }
     // deleted lines do not pile up across saves
@@ -562,7 +562,7 @@ TEST(IniLarge, FiftySectionsOfTwentyThousandKeys)
         text += "[Collection " + std::to_string(s) + "]\r\nzvName=n" + std::to_string(s) + "\r\n";
         for (int k = 1; k <= 20000; k++) text += FILE_KEY(k) + "=" + PATH_OF(s, k, 0) + "\r\n";
     }
-    INI_FILE ini = PARSED(text);
+    IniFile ini = PARSED(text);
     ASSERT_EQ(ini.sections.size(), 51u);
     for (int s = 1; s <= 50; s++) {
         std::string sec = "Collection " + std::to_string(s);
@@ -593,7 +593,7 @@ TEST(IniLarge, DuplicatesSurviveManyDeletes)
 {
     std::string text = "[S]\r\n";
     for (int i = 0; i < 10000; i++) text += "A=" + std::to_string(i) + "\r\n";
-    INI_FILE ini = PARSED(text);
+    IniFile ini = PARSED(text);
     for (int i = 0; i < 10000; i++) {
         ASSERT_EQ(READ(ini, "S", "A"), std::to_string(i));
         ASSERT_EQ(INI_DELETE(ini, "S", "A"), 1);
@@ -654,14 +654,14 @@ int AS_UNPRIVILEGED(int (*fn)(const std::string &), const std::string &arg)
 TEST_F(IniFileTest, SaveAndLoadRoundTrip)
 {
     std::string path = PATH("zelvan.ini");
-    INI_FILE ini{};
+    IniFile ini{};
     EXPECT_EQ(INI_LOAD(ini, path.c_str()), 0);
     EXPECT_TRUE(ini.lines.empty());
     INI_WRITE(ini, "Collection 1", "zvName", "one");
     ASSERT_EQ(INI_SAVE(ini, path.c_str()), 1);
     EXPECT_EQ(CONTENT(path), "[Collection 1]\r\nzvName=one\r\n");
     EXPECT_FALSE(EXISTS(INI_TEMP_PATH(path.c_str())));
-    INI_FILE back{};
+    IniFile back{};
     EXPECT_EQ(INI_LOAD(back, path.c_str()), 1);
     EXPECT_EQ(READ(back, "Collection 1", "zvName"), "one");
 }
@@ -670,7 +670,7 @@ TEST_F(IniFileTest, LoadIgnoresTheTemporaryFile)
 {
     std::string path = PATH("zelvan.ini");
     PUT(INI_TEMP_PATH(path.c_str()), "[Collection 1]\r\nzvName=half written\r\n");
-    INI_FILE ini{};
+    IniFile ini{};
     EXPECT_EQ(INI_LOAD(ini, path.c_str()), 0);
     EXPECT_EQ(READ(ini, "Collection 1", "zvName"), "DEF");
     // a stale temporary does not stop the next save, and goes with it
@@ -683,7 +683,7 @@ TEST_F(IniFileTest, LoadIgnoresTheTemporaryFile)
 TEST_F(IniFileTest, SaveIntoAMissingFolderFails)
 {
     std::string path = PATH("missing/zelvan.ini");
-    INI_FILE ini = PARSED("[S]\r\nA=1\r\n");
+    IniFile ini = PARSED("[S]\r\nA=1\r\n");
     EXPECT_EQ(INI_SAVE(ini, path.c_str()), 0);
     EXPECT_FALSE(EXISTS(path));
     EXPECT_FALSE(EXISTS(INI_TEMP_PATH(path.c_str())));
@@ -693,7 +693,7 @@ TEST_F(IniFileTest, SaveIntoAMissingFolderFails)
 
 int SAVE_CHANGED(const std::string &path)
 {
-    INI_FILE ini{};
+    IniFile ini{};
     INI_LOAD(ini, path.c_str());
     INI_WRITE(ini, "S", "A", "changed");
     return INI_SAVE(ini, path.c_str());
@@ -731,11 +731,11 @@ TEST_F(IniFileTest, SaveOverAFolderFailsAndRemovesTheTemporary)
     std::string path = PATH("zelvan.ini");
     ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
     PUT(path + "/inside", "x");
-    INI_FILE ini = PARSED("[S]\r\nA=1\r\n");
+    IniFile ini = PARSED("[S]\r\nA=1\r\n");
     EXPECT_EQ(INI_SAVE(ini, path.c_str()), 0);
     EXPECT_EQ(CONTENT(path + "/inside"), "x");
     EXPECT_FALSE(EXISTS(INI_TEMP_PATH(path.c_str())));
-    INI_FILE back{};
+    IniFile back{};
     EXPECT_EQ(INI_LOAD(back, path.c_str()), 0);   // a folder reads as no file
 }
 
@@ -744,7 +744,7 @@ TEST_F(IniFileTest, SaveKeepsUntouchedBytesOnDisk)
     std::string path = PATH("zelvan.ini");
     const std::string before = B("\xEF\xBB\xBF; kept\n[Collection 1]\r\n  zvName = x \r\n\r\n[Other]\r\nk=\xE4\xB8\xAD");
     PUT(path, before);
-    INI_FILE ini{};
+    IniFile ini{};
     ASSERT_EQ(INI_LOAD(ini, path.c_str()), 1);
     INI_WRITE(ini, "Collection 1", "zvSetC", "1");
     ASSERT_EQ(INI_SAVE(ini, path.c_str()), 1);
@@ -805,7 +805,7 @@ TEST_F(IniFileTest, TheLockSweepsLeftoversOfKilledSaves)
     PUT(path, "[S]\r\nA=1\r\n");
     for (const char *left : {"zelvan.ini.~tmp123", "zelvan.ini.~old77"}) PUT(PATH(left), "half");
     PUT(PATH("zelvan.ini.~tmpx"), "not ours");
-    INI_LOCK lock = INI_LOCK_FILE(path.c_str());
+    IniLock lock = INI_LOCK_FILE(path.c_str());
     ASSERT_NE(lock, nullptr);
     EXPECT_FALSE(EXISTS(PATH("zelvan.ini.~tmp123")));
     EXPECT_FALSE(EXISTS(PATH("zelvan.ini.~old77")));
@@ -813,7 +813,7 @@ TEST_F(IniFileTest, TheLockSweepsLeftoversOfKilledSaves)
     // Another process waits while it is held.
     pid_t pid = fork();
     if (pid == 0) {
-        INI_LOCK other = INI_LOCK_FILE(path.c_str());
+        IniLock other = INI_LOCK_FILE(path.c_str());
         _exit(other ? 0 : 1);
     }
     usleep(200000);
@@ -829,13 +829,13 @@ TEST_F(IniFileTest, TheLockSweepsLeftoversOfKilledSaves)
 TEST_F(IniFileTest, TheKeptFileIsReadAgainWhenItChangesOnDisk)
 {
     std::string path = PATH("zelvan.ini");
-    const INI_FILE *ini = nullptr;
+    const IniFile *ini = nullptr;
     INI_FORGET();
     EXPECT_EQ(INI_CURRENT(path.c_str(), ini), READ_MISSING);
     PUT(path, "[S]\r\nA=1\r\n");
     EXPECT_EQ(INI_CURRENT(path.c_str(), ini), READ_OK);
     EXPECT_EQ(READ(*ini, "S", "A"), "1");
-    const INI_FILE *again = nullptr;
+    const IniFile *again = nullptr;
     EXPECT_EQ(INI_CURRENT(path.c_str(), again), READ_OK);
     EXPECT_EQ(again, ini);
     EXPECT_EQ(READ(*again, "S", "A"), "1");
@@ -886,7 +886,7 @@ struct UTF8_PROGRAM {
     ~UTF8_PROGRAM() { USE_UTF8_PROGRAM_TEXT(false); }
 };
 
-std::string READ_BIG(const INI_FILE &ini, const char *sec, const char *key)
+std::string READ_BIG(const IniFile &ini, const char *sec, const char *key)
 {
     char buf[TEXT_BYTES];
     int n = INI_READ(ini, sec, key, "DEF", buf, sizeof buf);
@@ -920,7 +920,7 @@ TEST(IniEncoding, MarkOrValidUtf8IsUtf8ElseTheLegacyCodePage)
          MARK + SEC + "zvName=\xC3\xAD\xC2\xA0\xE2\x82\xAC\r\n" + SET},
     };
     for (const ENCODING_CASE &c : CASES) {
-        INI_FILE ini = PARSED(c.bytes);
+        IniFile ini = PARSED(c.bytes);
         EXPECT_EQ(ini.encoding, c.encoding) << c.what;
         EXPECT_EQ(SHOW(READ_BIG(ini, "Collection 1", "zvName")), SHOW(c.name)) << c.what;
         INI_WRITE(ini, "Collection 1", "zvSetC", "1");
@@ -933,13 +933,13 @@ TEST(IniEncoding, MarkOrValidUtf8IsUtf8ElseTheLegacyCodePage)
 TEST(IniEncoding, AnAsciiFileGainsAMarkOnlyWithTextPastAscii)
 {
     UTF8_PROGRAM utf8;
-    INI_FILE ini = PARSED("[S]\nA=1\n");
+    IniFile ini = PARSED("[S]\nA=1\n");
     INI_WRITE(ini, "S", "A", "2");
     EXPECT_EQ(INI_TEXT(ini), "[S]\nA=2\n");
     INI_WRITE(ini, "S", "B", "\xD0\x96");
     EXPECT_EQ(INI_TEXT(ini), "\xEF\xBB\xBF[S]\nA=2\nB=\xD0\x96\r\n");
     // UTF-16 files stay UTF-16
-    INI_FILE le = PARSED(B("\xFF\xFE[\0S\0]\0\r\0\n\0"));
+    IniFile le = PARSED(B("\xFF\xFE[\0S\0]\0\r\0\n\0"));
     INI_WRITE(le, "S", "B", "\xD0\x96");
     EXPECT_EQ(SHOW(INI_TEXT(le)), SHOW(B("\xFF\xFE[\0S\0]\0\r\0\n\0B\0=\0\x16\x04\r\0\n\0")));
 }
@@ -948,7 +948,7 @@ TEST(IniEncoding, AnAsciiFileGainsAMarkOnlyWithTextPastAscii)
 // back in it; what it cannot hold is "?", and the conversion says so.
 TEST(IniEncoding, ALegacyProgramReadsUtf8InItsCodePage)
 {
-    INI_FILE ini = PARSED("[S]\r\nA=Caf\xC3\xA9\r\nB=\xD0\xA2.txt\r\n");
+    IniFile ini = PARSED("[S]\r\nA=Caf\xC3\xA9\r\nB=\xD0\xA2.txt\r\n");
     EXPECT_EQ(ini.encoding, INI_UTF8);
     EXPECT_EQ(READ(ini, "S", "A"), "Caf\xE9");
     EXPECT_EQ(READ(ini, "S", "B"), "?.txt");
@@ -967,7 +967,7 @@ TEST(IniEncoding, ReadsAreCutByCharactersNeverInsideOne)
     std::string cyrillic, emoji;
     for (int i = 0; i < 300; i++) cyrillic += "\xD0\x96";
     for (int i = 0; i < 150; i++) emoji += "\xF0\x9F\x98\x80";
-    INI_FILE ini = PARSED("\xEF\xBB\xBF[S]\r\nA=" + cyrillic + "\r\nE=" + emoji + "\r\nQ=\"" + cyrillic.substr(0, 259 * 2) + "\"\r\n");
+    IniFile ini = PARSED("\xEF\xBB\xBF[S]\r\nA=" + cyrillic + "\r\nE=" + emoji + "\r\nQ=\"" + cyrillic.substr(0, 259 * 2) + "\"\r\n");
     EXPECT_EQ(READ_BIG(ini, "S", "A"), cyrillic.substr(0, 259 * 2));
     EXPECT_EQ(READ_BIG(ini, "S", "E"), emoji.substr(0, 129 * 4));
     // a quoted text of exactly 259 characters comes back as 258, as ASCII does

@@ -251,7 +251,7 @@ class Reads : public testing::TestWithParam<ReadCase> {};
 TEST_P(Reads, TextToNumber)
 {
     const ReadCase &c = GetParam();
-    const TEXT_NUMBER r = TEXT_TO_NUMBER(c.text);
+    const TextNumber r = TEXT_TO_NUMBER(c.text);
     EXPECT_EQ(r.negative, c.negative) << QUOTED(c.text);
     EXPECT_EQ(r.whole, c.whole) << QUOTED(c.text);
 }
@@ -389,12 +389,12 @@ TEST(RoundTrip, BlankLedAndPlainReadBackBelow10To15)
 {
     for (uint64_t n : SPREAD_BELOW_10_15()) {
         for (const std::string &text : {BLANK_LED_FORM_U(n, 15), PLAIN_FORM_U(n)}) {
-            const TEXT_NUMBER r = TEXT_TO_NUMBER(text);
+            const TextNumber r = TEXT_TO_NUMBER(text);
             EXPECT_FALSE(r.negative) << text;
             EXPECT_EQ(r.whole, n) << text;
             EXPECT_EQ(TEXT_TO_SIZE(text), n) << text;
         }
-        const TEXT_NUMBER negative = TEXT_TO_NUMBER(BLANK_LED_FORM(-int64_t(n), 15));
+        const TextNumber negative = TEXT_TO_NUMBER(BLANK_LED_FORM(-int64_t(n), 15));
         EXPECT_EQ(negative.whole, n);
         EXPECT_EQ(negative.negative, n != 0);
     }

@@ -87,9 +87,9 @@ TEST(RestoreTimes, RefusedTexts)
     EXPECT_TRUE(PARSE_TICKS("1601-01-01 00:00:00.0000000", v));
 }
 
-RESTORE_POINT POINT(int slot, std::vector<RESTORE_ENTRY> entries, int setCreated = 1)
+RestorePoint POINT(int slot, std::vector<RestoreEntry> entries, int setCreated = 1)
 {
-    RESTORE_POINT p{};
+    RestorePoint p{};
     p.slot = slot;
     p.taken = 133536816000000000ull;
     p.stamp = T2004;
@@ -107,7 +107,7 @@ const char SECTION3[] = "[Collection 3]\r\n"
                         "F2=1970-01-01 00:00:00.0000000|2000-02-29 23:59:59.0000000|C:\\Work\\read me.txt\r\n"
                         "\r\n";
 
-RESTORE_POINT POINT3()
+RestorePoint POINT3()
 {
     return POINT(3, {{"C:\\Work\\app.exe", 1, T2004}, {"C:\\Work\\read me.txt", 116444736000000000ull, 125963423990000000ull}});
 }
@@ -122,8 +122,8 @@ TEST(RestoreFile, SectionOfAStampIsExact)
 
 TEST(RestoreFile, NamesWithLineEndsAreLeftOut)
 {
-    RESTORE_POINT p = POINT(1, {{"C:\\a\r\nF2=x", 0, 0}, {"C:\\tab\there", 0, 0}, {std::string("C:\\b\0c", 6), 0, 0}, {"", 0, 0}, {"C:\\ok", 0, 0}});
-    RESTORE_READ r;
+    RestorePoint p = POINT(1, {{"C:\\a\r\nF2=x", 0, 0}, {"C:\\tab\there", 0, 0}, {std::string("C:\\b\0c", 6), 0, 0}, {"", 0, 0}, {"C:\\ok", 0, 0}});
+    RestoreRead r;
     RESTORE_FIND(RESTORE_FILE_WITH("", p), 1, r);
     ASSERT_TRUE(r.headingOk);
     EXPECT_TRUE(r.damage.empty());
@@ -167,7 +167,7 @@ TEST(RestoreFile, ReadsWhatItWrote)
 {
     std::string file = RESTORE_FILE_WITH("", POINT(7, {{"C:\\x", 5, 6}}));
     file = RESTORE_FILE_WITH(file, POINT3());
-    RESTORE_READ r;
+    RestoreRead r;
     RESTORE_FIND(file, 3, r);
     ASSERT_TRUE(r.found);
     ASSERT_TRUE(r.headingOk);
@@ -191,7 +191,7 @@ TEST(RestoreFile, LineFeedsAloneReadTheSame)
     std::string lf;
     for (char c : std::string(SECTION3))
         if (c != '\r') lf += c;
-    RESTORE_READ r;
+    RestoreRead r;
     RESTORE_FIND(lf, 3, r);
     EXPECT_TRUE(r.headingOk);
     EXPECT_TRUE(r.damage.empty());
@@ -237,13 +237,13 @@ TEST(RestoreFile, DamagedSections)
         {"no path", WITH_LINE(s, "|C:\\Work\\read me.txt", "|"), true, 1, {0, 7}},
     };
     for (const DAMAGE_CASE &c : CASES) {
-        RESTORE_READ r;
+        RestoreRead r;
         RESTORE_FIND("[Collection 1]\r\n" + std::string() + c.text, 3, r);
         ASSERT_TRUE(r.found) << c.name;
         EXPECT_EQ(r.headingOk, c.headingOk) << c.name;
         EXPECT_EQ(r.point.entries.size(), c.entries) << c.name;
         std::vector<size_t> lines;
-        for (const RESTORE_DAMAGE &d : r.damage) {
+        for (const RestoreDamage &d : r.damage) {
             lines.push_back(d.line ? d.line - 1 : 0);   // the file's first line is the extra heading
             EXPECT_FALSE(d.what.empty());
         }
@@ -262,7 +262,7 @@ TEST(RestoreFile, GarbageNeverCrashesAndHidesNoSlot)
             bytes += r == 0 ? '\n' : r == 1 ? '[' : r == 2 ? '|' : r == 3 ? '=' : (char)(random() % 256);
         }
         if (i % 3 == 0) bytes = std::string(SECTION3).substr(0, (size_t)(random() % sizeof SECTION3)) + bytes;
-        RESTORE_READ r;
+        RestoreRead r;
         for (int slot = 1; slot <= 50; slot += 7) RESTORE_FIND(bytes, slot, r);
         std::string next = RESTORE_FILE_WITH(bytes, POINT3());
         RESTORE_FIND(next, 3, r);
@@ -301,7 +301,7 @@ namespace {
 // them (an older program's, or a stamp that did not end) still reads.
 TEST(RestoreFile, TimesAfterTheStampReadBackAndOlderLinesStillRead)
 {
-    RESTORE_POINT p = POINT3();
+    RestorePoint p = POINT3();
     p.entries[0].hasAfter = true;
     p.entries[0].createdAfter = 7;
     p.entries[0].writtenAfter = T2004 - 5;
@@ -310,7 +310,7 @@ TEST(RestoreFile, TimesAfterTheStampReadBackAndOlderLinesStillRead)
                         "2004-03-17 04:19:59.9999995|C:\\Work\\app.exe\r\n"),
               std::string::npos)
         << text;
-    RESTORE_READ r;
+    RestoreRead r;
     RESTORE_FIND(text, 3, r);
     ASSERT_TRUE(r.headingOk && r.damage.empty());
     ASSERT_EQ(r.point.entries.size(), 2u);
@@ -333,7 +333,7 @@ TEST(RestoreFile, WhatATimeSaysSinceTheStamp)
     struct {
         uint64_t now;
         bool hasAfter;
-        TIME_SINCE want;
+        TimeSince want;
     } cases[] = {
         {OLD, false, TIME_OLD},          {OLD, true, TIME_OLD},         {T2004, false, TIME_STAMPED},
         {T2004 + S - 1, true, TIME_STAMPED}, {KEPT, true, TIME_STAMPED}, {KEPT, false, TIME_CHANGED},
@@ -345,10 +345,10 @@ TEST(RestoreFile, WhatATimeSaysSinceTheStamp)
     // The creation time counts only where the stamp set it; a file whose
     // last-write time is back while its creation time is still stamped is
     // not yet restored.
-    RESTORE_POINT p = POINT(1, {{"C:\\a", OLD, OLD}});
+    RestorePoint p = POINT(1, {{"C:\\a", OLD, OLD}});
     p.stamp = T2004;
     p.setCreated = 1;
-    TIMES_SINCE t = FILE_SINCE_STAMP(p, p.entries[0], T2004, OLD, false);
+    TimesSince t = FILE_SINCE_STAMP(p, p.entries[0], T2004, OLD, false);
     EXPECT_EQ(t.written, TIME_OLD);
     EXPECT_EQ(t.created, TIME_STAMPED);
     p.setCreated = 0;

@@ -7,7 +7,7 @@ namespace {
 
 TEST(StampChoice, SecondsSince1970AreFileTimes)
 {
-    struct Case { const char *text; EPOCH_READ read; uint64_t ticks; };
+    struct Case { const char *text; EpochRead read; uint64_t ticks; };
     const Case CASES[] = {
         { "0",                      EPOCH_OK,        116444736000000000ull },
         // 2004-03-17 04:20:00 UTC
@@ -55,7 +55,7 @@ TEST(StampChoice, ClampSetsOnlyTimesAfterTheStamp)
         { UINT64_MAX >> 1, 0, true, true, true, false },
     };
     for (const Case &c : CASES) {
-        TIMES_CHOSEN t = CHOOSE_TIMES(c.written, c.created, S, c.setCreated, c.clamp);
+        TimesChosen t = CHOOSE_TIMES(c.written, c.created, S, c.setCreated, c.clamp);
         EXPECT_EQ(t.write, c.write) << c.written - S << " " << c.created - S << " " << c.setCreated << c.clamp;
         EXPECT_EQ(t.creation, c.creation) << c.written - S << " " << c.created - S << " " << c.setCreated << c.clamp;
     }

@@ -105,7 +105,7 @@ bool SAVE(const VERSION &v)
 
 std::string NAME_ON_DISK(int slot)
 {
-    INI_FILE ini;
+    IniFile ini;
     INI_LOAD(ini, g_settingsPath);
     char buf[TEXT_LIMIT];
     int n = INI_READ(ini, ("Collection " + std::to_string(slot)).c_str(), "zvName", "", buf, sizeof buf);

@@ -362,9 +362,9 @@ void EXPECT_SAME_ROWS(const std::vector<std::string> &expected, const std::vecto
 // small folders reach the read.
 class ReadEveryFolder : public ::testing::Test {
 protected:
-    void SetUp() override { g_rowLookupRule = ROW_LOOKUP_RULE{1, 8, 0}; }
+    void SetUp() override { g_rowLookupRule = RowLookupRule{1, 8, 0}; }
     void TearDown() override { g_rowLookupRule = kept; }
-    ROW_LOOKUP_RULE kept = g_rowLookupRule;
+    RowLookupRule kept = g_rowLookupRule;
 };
 class BatchedRows : public ReadEveryFolder, public ::testing::WithParamInterface<CASE> {};
 
@@ -394,7 +394,7 @@ TEST_P(BatchedRows, GiveOneEntryPerPathWithTheTimesOfALookUp)
     ASSERT_FALSE(HasFatalFailure());
     std::vector<std::string> folders, names;
     for (const LISTED &f : listed) folders.push_back(f.folder), names.push_back(f.name);
-    std::vector<PATH_ROW> rows = ROWS_OF_PATHS(folders, names, false);
+    std::vector<PathRow> rows = ROWS_OF_PATHS(folders, names, false);
     ASSERT_EQ(rows.size(), listed.size());
     for (size_t i = 0; i < listed.size(); i++) {
         RESET_FILE_LIST();
@@ -437,7 +437,7 @@ TEST(BatchedRowsCost, AFolderOfManyEntriesIsNotReadForFewFiles)
 
     listed.clear();
     for (size_t i = 0; i < g_rowLookupRule.minListed; i++) listed.push_back(LISTED_AT(dir, "bulk-" + std::to_string(i) + ".txt"));
-    ROW_LOOKUP_RULE kept = g_rowLookupRule;
+    RowLookupRule kept = g_rowLookupRule;
     g_rowLookupRule.entriesPerLookup = 1;   // stops after one entry per listed file, before the folder's end
     g_rowLookupRule.entriesPerFound = 0;
     std::vector<std::string> expected = ONE_BY_ONE(listed);
@@ -467,10 +467,10 @@ TEST(BatchedRowsCost, AReadGoesOnWhileItMeetsListedNamesOftenEnough)
     BIG_FOLDER_FEW_LISTED(dir, ignored);
     for (int i = 0; i < 300; i += 10) listed.push_back(LISTED_AT(dir, "bulk-" + std::to_string(i) + ".txt"));
     std::vector<std::string> expected = ONE_BY_ONE(listed);
-    ROW_LOOKUP_RULE kept = g_rowLookupRule;
+    RowLookupRule kept = g_rowLookupRule;
     const struct { size_t entriesPerFound; int read, givenUp; } RULES[] = {{24, 1, 0}, {4, 0, 1}};
     for (const auto &r : RULES) {
-        g_rowLookupRule = ROW_LOOKUP_RULE{1, 1, r.entriesPerFound};
+        g_rowLookupRule = RowLookupRule{1, 1, r.entriesPerFound};
         EXPECT_SAME_ROWS(expected, BATCHED(listed));
         EXPECT_EQ(g_rowLookupCounts.foldersRead, r.read) << r.entriesPerFound << " entries per name met";
         EXPECT_EQ(g_rowLookupCounts.foldersGivenUp, r.givenUp) << r.entriesPerFound << " entries per name met";

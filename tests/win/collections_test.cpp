@@ -26,7 +26,7 @@ void START_WITHOUT_FILE()
 // A key of the settings file on disk as a read gives it; "(none)" when absent.
 std::string STORED(const char *section, const char *key)
 {
-    INI_FILE ini;
+    IniFile ini;
     INI_LOAD(ini, g_settingsPath);
     char buf[TEXT_LIMIT];
     int n = INI_READ(ini, section, key, "(none)", buf, sizeof buf);

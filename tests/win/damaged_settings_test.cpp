@@ -236,7 +236,7 @@ const DAMAGED CASES[] = {
 
 // --- lines of a settings file, as bytes ----------------------------------
 
-struct LINE {
+struct Line {
     std::string body, end;   // raw bytes in the file's encoding
 };
 
@@ -244,7 +244,7 @@ struct SPLIT_TEXT {
     std::string mark;        // byte-order mark
     int unit = 1;            // 2 for UTF-16
     bool bigEndian = false;
-    std::vector<LINE> lines;
+    std::vector<Line> lines;
 };
 
 SPLIT_TEXT SPLIT_LINES(const std::string &bytes)
@@ -280,7 +280,7 @@ SPLIT_TEXT SPLIT_LINES(const std::string &bytes)
 }
 
 // The line as 8-bit text for finding headers: characters past ASCII become 0x80.
-std::string ASCII_VIEW(const SPLIT_TEXT &t, const LINE &line)
+std::string ASCII_VIEW(const SPLIT_TEXT &t, const Line &line)
 {
     if (t.unit == 1) return line.body;
     std::string v;
@@ -335,9 +335,9 @@ std::string SHOWN(const std::string &s)
     return s.size() > 120 ? out + "... (" + std::to_string(s.size()) + " bytes)" : out;
 }
 
-std::string SHOWN(const LINE &l) { return "\"" + SHOWN(l.body) + "\" + \"" + SHOWN(l.end) + "\""; }
+std::string SHOWN(const Line &l) { return "\"" + SHOWN(l.body) + "\" + \"" + SHOWN(l.end) + "\""; }
 
-bool SAME_LINE(const LINE &a, const LINE &b) { return a.body == b.body && a.end == b.end; }
+bool SAME_LINE(const Line &a, const Line &b) { return a.body == b.body && a.end == b.end; }
 
 // Every line outside the first section named `section` is unchanged, and
 // the lines the save wrote hold no header. Without such a section, the
@@ -366,9 +366,9 @@ bool SAME_LINE(const LINE &a, const LINE &b) { return a.body == b.body && a.end 
                 return ::testing::AssertionFailure() << "line " << i + 1 << " " << SHOWN(b.lines[i]) << " changed to "
                                                      << (i < m ? SHOWN(a.lines[i]) : "(nothing)");
         if (n > 0) {
-            const LINE &old = b.lines[n - 1];
+            const Line &old = b.lines[n - 1];
             if (n > m) return ::testing::AssertionFailure() << "the last line " << SHOWN(old) << " is gone";
-            const LINE &now = a.lines[n - 1];
+            const Line &now = a.lines[n - 1];
             bool completed = now.body == old.body || now.body == old.body + '\0';
             bool endKept = old.end.empty() ? !now.end.empty() : now.end == old.end;
             if (!completed || !endKept || (now.body != old.body && old.body.size() % 2 == 0))

@@ -56,7 +56,7 @@ protected:
                            "release\\Docs\\readme.txt", "release\\empty\\"});
     }
 
-    std::vector<std::string> WALK(const TREE_CHOICES &choices, TREE_FINDINGS &found)
+    std::vector<std::string> WALK(const TreeChoices &choices, TreeFindings &found)
     {
         WALK_TREE(root, choices, found);
         return UNDER_ROOT(found.rows, root);
@@ -89,11 +89,11 @@ class FolderTreeChoices : public FolderTree, public ::testing::WithParamInterfac
 TEST_P(FolderTreeChoices, EachFolderThenItsFilesThenEachSubfolderInNameOrder)
 {
     const CHOICE_CASE &c = GetParam();
-    TREE_CHOICES choices;
+    TreeChoices choices;
     choices.subfolders = c.subfolders;
     choices.foldersToo = c.foldersToo;
     choices.filter = c.filter;
-    TREE_FINDINGS found;
+    TreeFindings found;
     EXPECT_EQ(WALK(choices, found), c.rows);
     // One directory read per folder entered, and nothing else read.
     EXPECT_EQ(found.foldersRead, c.subfolders ? 5u : 1u);
@@ -109,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FolderTreeChoices, ::testing::ValuesIn(CHOICE_CA
 
 TEST_F(FolderTree, TheRowsComeFromTheReadAsTheLookUpsWouldGiveThem)
 {
-    TREE_FINDINGS found;
-    WALK(TREE_CHOICES(), found);
+    TreeFindings found;
+    WALK(TreeChoices(), found);
     std::vector<std::string> folders, names;
     for (const std::string &row : found.rows) {
         folders.push_back(std::string(ROW_FIELD(row, ROW_FIELD_FOLDER)));
@@ -134,14 +134,14 @@ TEST_F(FolderTree, ALinkLoopIsListedNeverEnteredAndALinkGivenIsEntered)
     DWORD up = GetFileAttributesA((root + "bin\\up").c_str());
     if (up == INVALID_FILE_ATTRIBUTES || !(up & FILE_ATTRIBUTE_REPARSE_POINT))
         GTEST_SKIP() << "this system does not show a link to a folder as a reparse point";
-    TREE_FINDINGS found;
-    std::vector<std::string> rows = WALK(TREE_CHOICES(), found);
+    TreeFindings found;
+    std::vector<std::string> rows = WALK(TreeChoices(), found);
     EXPECT_EQ(rows, (std::vector<std::string>{"", "App.exe", "setup.ini", "bin", "bin\\a.dll", "bin\\z.dll", "bin\\deep",
                                               "bin\\deep\\x.exe", "bin\\up", "bin-link", "Docs", "Docs\\readme.txt",
                                               "empty"}));
     // Given directly, a link is entered.
-    TREE_FINDINGS viaLink;
-    WALK_TREE(root + "bin-link", TREE_CHOICES(), viaLink);
+    TreeFindings viaLink;
+    WALK_TREE(root + "bin-link", TreeChoices(), viaLink);
     EXPECT_EQ(UNDER_ROOT(viaLink.rows, root + "bin-link\\"),
               (std::vector<std::string>{"", "a.dll", "z.dll", "deep", "deep\\x.exe", "up"}));
 }
@@ -149,8 +149,8 @@ TEST_F(FolderTree, ALinkLoopIsListedNeverEnteredAndALinkGivenIsEntered)
 TEST_F(FolderTree, AnUnreadableFolderIsNamedAndTheRestIsAdded)
 {
     if (!UNIX_SHELL(root, "chmod 000 bin/deep")) GTEST_SKIP() << "no Unix shell to take the rights away with";
-    TREE_FINDINGS found;
-    std::vector<std::string> rows = WALK(TREE_CHOICES(), found);
+    TreeFindings found;
+    std::vector<std::string> rows = WALK(TreeChoices(), found);
     UNIX_SHELL(root, "chmod 755 bin/deep");
     if (found.unreadable.empty()) GTEST_SKIP() << "this user reads a folder without rights (root): the case runs unprivileged";
     EXPECT_EQ(found.unreadable, std::vector<std::string>{root + "bin\\deep"});
@@ -166,8 +166,8 @@ TEST_F(FolderTree, APathTooLongIsNamedWholeNeverCut)
     std::string fits = longName.substr(1);
     WRITE_BYTES(deep + fits, "x");
     if (!UNIX_SHELL(deep, "printf x > " + longName)) GTEST_SKIP() << "no Unix shell to make a long name with";
-    TREE_FINDINGS found;
-    std::vector<std::string> rows = WALK(TREE_CHOICES(), found);
+    TreeFindings found;
+    std::vector<std::string> rows = WALK(TreeChoices(), found);
     EXPECT_EQ(found.tooLong, std::vector<std::string>{deep + longName});
     EXPECT_NE(std::find(rows.begin(), rows.end(), "empty\\" + fits), rows.end());
 }
@@ -392,7 +392,7 @@ TEST_F(FolderTree, TheChoicesDialogHandsBackEachChoice)
     START_MAIN_WINDOW(folder, SLOT_SETTINGS({}).c_str());
     for (const CHOICES_DIALOG_CASE &c : {CHOICES_DIALOG_CASE{false, true, ""}, CHOICES_DIALOG_CASE{true, false, "*.exe;*.dll"},
                                          CHOICES_DIALOG_CASE{true, true, "*.none"}}) {
-        TREE_CHOICES got;
+        TreeChoices got;
         got.subfolders = !c.subfolders;
         DRIVE_RESULT r = DRIVE_MODAL("Add a folder",
                                      {[&c](HWND d) { SET_CHOICES(d, c.subfolders, c.foldersToo, c.filter); return true; },
@@ -404,7 +404,7 @@ TEST_F(FolderTree, TheChoicesDialogHandsBackEachChoice)
         EXPECT_EQ(got.filter, c.filter);
     }
     // Cancel hands back nothing.
-    TREE_CHOICES untouched;
+    TreeChoices untouched;
     untouched.filter = "kept";
     DRIVE_MODAL("Add a folder", {POST_COMMAND(IDCANCEL)}, [&] { EXPECT_FALSE(ASK_FOLDER_CHOICES(root, untouched)); });
     EXPECT_EQ(untouched.filter, "kept");
@@ -442,7 +442,7 @@ TEST_F(FolderTree, ALargeTreeLetsTheWindowPaintAndCountsInTheSummaryLine)
     HWND watcher = CreateWindowA("ZelvanTreeWatcher", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
     g_seenDuring = SEEN_DURING();
     PostMessageA(watcher, WM_APP, 0, 0);
-    ADD_PATHS({root}, TREE_CHOICES());
+    ADD_PATHS({root}, TreeChoices());
     PUMP();
     DestroyWindow(watcher);
     ASSERT_EQ(g_fileCount, 11 + 800 * 4);

@@ -287,7 +287,7 @@ std::string PLATFORM_READ(const std::string &path, const OP &op)
     return std::string(buf, n);
 }
 
-std::string OUR_READ(const INI_FILE &ini, const OP &op)
+std::string OUR_READ(const IniFile &ini, const OP &op)
 {
     char buf[TEXT_LIMIT];
     memset(buf, 'Z', sizeof buf);
@@ -403,11 +403,11 @@ protected:
 };
 
 void COMPARE_READS(const DIFF_CASE &c, const std::string &step, bool loaded, const std::vector<OP> &probes,
-                   const INI_FILE &ours, const std::string &pPath, const std::string &oPath)
+                   const IniFile &ours, const std::string &pPath, const std::string &oPath)
 {
     FORGET(pPath);
     FORGET(oPath);
-    INI_FILE theirs{};
+    IniFile theirs{};
     INI_LOAD(theirs, pPath.c_str());
     bool fromOurs = c.keepsLines && !loaded;
     for (const OP &p : probes) {
@@ -433,7 +433,7 @@ TEST_F(IniDiffTest, ReadsWritesAndDeletesMatchThePlatform)
             ASSERT_TRUE(WRITE_FILE(pPath, c.bytes));
             ASSERT_TRUE(WRITE_FILE(oPath, c.bytes));
         }
-        INI_FILE ours{};
+        IniFile ours{};
         EXPECT_EQ(INI_LOAD(ours, oPath.c_str()), c.missing ? 0 : 1) << c.name;
 
         // Every read of the case, and a read of every key that is written or deleted.
@@ -500,12 +500,12 @@ TEST_F(IniDiffTest, RandomFilesMatchThePlatform)
         std::string oPath = dir + "rand_o" + std::to_string(round) + ".ini";
         ASSERT_TRUE(WRITE_FILE(pPath, bytes));
         ASSERT_TRUE(WRITE_FILE(oPath, bytes));
-        INI_FILE ours{};
+        IniFile ours{};
         INI_LOAD(ours, oPath.c_str());
         // The platform's rewrite changes the meaning of lines cut at a NUL and
         // drops headers with empty names; we keep them.
         bool keeps = bytes.find('\0') != std::string::npos;
-        INI_FILE probe{};
+        IniFile probe{};
         INI_PARSE(probe, bytes);
         for (size_t si = 1; si < probe.sections.size(); si++)
             if (probe.sections[si].name.empty()) keeps = true;
@@ -546,7 +546,7 @@ TEST_F(IniDiffTest, ARunOfFileKeysMatchesThePlatform)
     std::string text = "[Collection 1]\r\nzvName=x\r\n\r\n[Collection 2]\r\nzvName=y\r\n";
     ASSERT_TRUE(WRITE_FILE(pPath, text));
     ASSERT_TRUE(WRITE_FILE(oPath, text));
-    INI_FILE ours{};
+    IniFile ours{};
     INI_LOAD(ours, oPath.c_str());
     std::vector<std::string> keys;
     for (int k = 1; k <= 150; k++) keys.push_back("F" + std::to_string(k));
@@ -586,7 +586,7 @@ TEST_F(IniDiffTest, SaveReplacesTheFileAndLeavesNoTemporary)
     ASSERT_TRUE(WRITE_FILE(path, "[S]\r\nA=1\r\n"));
     ASSERT_TRUE(WRITE_FILE(INI_TEMP_PATH(path.c_str()), "stale"));
     SetFileAttributesA(INI_TEMP_PATH(path.c_str()).c_str(), FILE_ATTRIBUTE_READONLY);
-    INI_FILE ini{};
+    IniFile ini{};
     ASSERT_EQ(INI_LOAD(ini, path.c_str()), 1);
     INI_WRITE(ini, "S", "B", "2");
     EXPECT_EQ(INI_SAVE(ini, path.c_str()), 1);
@@ -599,7 +599,7 @@ TEST_F(IniDiffTest, SaveReplacesTheFileAndLeavesNoTemporary)
 TEST_F(IniDiffTest, SaveIntoAMissingFolderFails)
 {
     std::string path = dir + "missing\\zelvan.ini";
-    INI_FILE ini{};
+    IniFile ini{};
     INI_WRITE(ini, "S", "A", "1");
     EXPECT_EQ(INI_SAVE(ini, path.c_str()), 0);
     EXPECT_FALSE(EXISTS(path));
@@ -615,7 +615,7 @@ TEST_F(IniDiffTest, SaveOverAReadOnlyFileFailsAndKeepsIt)
     const std::string old = "; old\r\n[S]\r\nA = 1\r\n";
     ASSERT_TRUE(WRITE_FILE(path, old));
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
-    INI_FILE ini{};
+    IniFile ini{};
     INI_LOAD(ini, path.c_str());
     INI_WRITE(ini, "S", "A", "2");
     EXPECT_EQ(INI_SAVE(ini, path.c_str()), 0);
@@ -643,7 +643,7 @@ TEST_F(IniDiffTest, SaveWhileTheFileIsHeldOpenFailsAndKeepsIt)
     HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     HANDLE heldToo = CreateFileA(theirs.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    INI_FILE ini{};
+    IniFile ini{};
     INI_LOAD(ini, path.c_str());
     INI_WRITE(ini, "S", "A", "2");
     EXPECT_EQ(INI_SAVE(ini, path.c_str()), 0);
@@ -737,7 +737,7 @@ TEST_F(IniDiffTest, SaveOverAFolderFails)
 {
     std::string path = dir + "zelvan.ini";
     ASSERT_TRUE(CreateDirectoryA(path.c_str(), NULL));
-    INI_FILE ini{};
+    IniFile ini{};
     INI_WRITE(ini, "S", "A", "1");
     EXPECT_EQ(INI_SAVE(ini, path.c_str()), 0);
     EXPECT_FALSE(EXISTS(INI_TEMP_PATH(path.c_str())));

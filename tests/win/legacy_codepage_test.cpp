@@ -119,7 +119,7 @@ TEST_F(LegacyCodePage, ATreeAddedReachesALostNameByItsShortName)
     if (shortName.empty()) GTEST_SKIP() << "the file system gives " << TEST_TXT << " no short name";
     START_MAIN_WINDOW(folder, "[Collection 1]\r\nzvName=Tree\r\n");
     SELECT_SLOT(0);
-    ADD_PATHS({folder.substr(0, folder.size() - 1)}, TREE_CHOICES());
+    ADD_PATHS({folder.substr(0, folder.size() - 1)}, TreeChoices());
     std::vector<std::string> names = ROW_FIELDS(ROW_FIELD_NAME);
     EXPECT_EQ(std::count(names.begin(), names.end(), shortName), 1) << shortName;
     EXPECT_EQ(std::count(names.begin(), names.end(), "Caf\xE9.txt"), 1);

@@ -184,7 +184,7 @@ TEST_F(RestoreTest, TwoCopiesKeepEachOthersRestorePoints)
     int lost = 0;
     for (int i = 0; i < WRITES_EACH; i++) {
         ASSERT_TRUE(WRITE_RESTORE_POINT(restoreFile, 0, mine, stamp, 0));
-        RESTORE_READ r;
+        RestoreRead r;
         READ_RESTORE_POINT(restoreFile, 0, r);
         lost += !r.found;
     }
@@ -196,7 +196,7 @@ TEST_F(RestoreTest, TwoCopiesKeepEachOthersRestorePoints)
     EXPECT_EQ(code, 0u) << "the other copy could not write its restore point";
     EXPECT_EQ(lost, 0) << "writes of the other copy dropped this one's restore point";
     for (int index : {0, 1}) {
-        RESTORE_READ r;
+        RestoreRead r;
         ASSERT_TRUE(READ_RESTORE_POINT(restoreFile, index, r));
         EXPECT_TRUE(r.found && r.headingOk && r.damage.empty()) << "collection " << index + 1;
     }
@@ -371,7 +371,7 @@ TEST_F(RestoreTest, AStampWaitsWhileAnotherCopyHoldsTheCollection)
     HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     uint64_t releasedAt = 0;
     std::thread other([&] {
-        COLLECTION_LOCK lock = LOCK_COLLECTION(restoreFile, 0, 0, {});
+        CollectionLock lock = LOCK_COLLECTION(restoreFile, 0, 0, {});
         SetEvent(held);
         Sleep(1500);
         FILETIME now;
@@ -389,7 +389,7 @@ TEST_F(RestoreTest, AStampWaitsWhileAnotherCopyHoldsTheCollection)
     ASSERT_FALSE(g_summaryTexts.empty());
     EXPECT_EQ(g_summaryTexts[0],
               "Waiting for another copy of the program to finish stamping or restoring this collection...");
-    RESTORE_READ r;
+    RestoreRead r;
     ASSERT_TRUE(READ_RESTORE_POINT(restoreFile, 0, r));
     ASSERT_TRUE(r.found);
     EXPECT_GE(r.point.taken, releasedAt) << "the restore point was taken while the other copy held the collection";
@@ -444,7 +444,7 @@ TEST_F(RestoreTest, TheCommandLineWaitsForTheCollectionThenGivesUp)
     }
     WRITE_BYTES(folder + "zelvan.ini", SLOT_SETTINGS(paths, "2004 3 17", "5 20 0 0", "0"));
     auto run = [&](const char *args, DWORD releaseAfterMs, std::string &out) -> DWORD {
-        COLLECTION_LOCK lock = LOCK_COLLECTION(restoreFile, 0, 0, {});
+        CollectionLock lock = LOCK_COLLECTION(restoreFile, 0, 0, {});
         EXPECT_NE(lock, nullptr);
         PROGRAM_RUN program;
         if (!START_PROGRAM(folder, args, program)) {

@@ -23,7 +23,7 @@ FILETIME STAMP_OF(const SYSTEMTIME &local)
 // Every callback of a run as one line, in the order they came.
 struct RECORDER {
     std::vector<std::string> events;
-    STAMP_CALLBACKS callbacks;
+    StampCallbacks callbacks;
     bool goOn = true;
     std::function<void(SYSTEMTIME &)> onRefused;
 
@@ -73,7 +73,7 @@ TEST_F(StampEngine, ReportsEachFileInListOrderAndCountsThem)
         return true;
     };
     HELD_FILE held = HOLD_HERE(files[1]);
-    STAMP_TOTALS totals = STAMP_FILES(paths, STAMP, 1, r.callbacks);
+    StampTotals totals = STAMP_FILES(paths, STAMP, 1, r.callbacks);
     RELEASE(held);
     EXPECT_EQ(r.events, (std::vector<std::string>{"before 5", "refused 2", "done 5/5"}));
     EXPECT_TRUE(totals.started);
@@ -93,7 +93,7 @@ TEST_F(StampEngine, StepBeforeTheFirstFileCanEndTheRunWithNothingChanged)
     std::vector<std::string> files = MAKE_FILES({"a.txt", "b.txt"});
     RECORDER r;
     r.goOn = false;
-    STAMP_TOTALS totals = STAMP_FILES(files, STAMP, 1, r.callbacks);
+    StampTotals totals = STAMP_FILES(files, STAMP, 1, r.callbacks);
     EXPECT_EQ(r.events, std::vector<std::string>{"before 2"});
     EXPECT_FALSE(totals.started);
     EXPECT_EQ(totals.set + totals.missing + totals.refused + totals.setOther, 0u);
@@ -116,7 +116,7 @@ TEST_F(StampEngine, StampChangedAfterARefusedFileAppliesToTheFilesAfterIt)
 TEST_F(StampEngine, EmptyListStillHasItsStepBeforeAndItsEnd)
 {
     RECORDER r;
-    STAMP_TOTALS totals = STAMP_FILES({}, STAMP, 1, r.callbacks);
+    StampTotals totals = STAMP_FILES({}, STAMP, 1, r.callbacks);
     EXPECT_EQ(r.events, (std::vector<std::string>{"before 0", "done 0/0"}));
     EXPECT_TRUE(totals.started);
 }
@@ -130,7 +130,7 @@ TEST_F(StampEngine, PathsThatFailTheExistenceTestOrTheOpen)
     ASSERT_EQ(longFile.size(), 255u);
     std::string heldFile = MAKE_STAMPED_FILE(folder, "held.txt", OLD);
     std::string folderPath = folder.substr(0, folder.size() - 1);
-    struct Case { const char *what; std::string path; STAMP_OUTCOME outcome; };
+    struct Case { const char *what; std::string path; StampOutcome outcome; };
     const Case CASES[] = {
         {"an existing file", file, STAMP_SET},
         {"a file held by another handle", heldFile, STAMP_REFUSED},
@@ -152,9 +152,9 @@ TEST_F(StampEngine, PathsThatFailTheExistenceTestOrTheOpen)
         for (const Case &c : CASES) {
             SCOPED_TRACE(std::string(c.what) + (foundJustNow ? ", found just now" : ""));
             RECORDER r;
-            STAMP_RULES rules;
+            StampRules rules;
             rules.foundJustNow = foundJustNow;
-            STAMP_TOTALS totals = STAMP_FILES_AT({c.path}, STAMP_OF(STAMP), 1, rules, r.callbacks);
+            StampTotals totals = STAMP_FILES_AT({c.path}, STAMP_OF(STAMP), 1, rules, r.callbacks);
             EXPECT_EQ(totals.set, c.outcome == STAMP_SET ? 1u : 0u);
             EXPECT_EQ(totals.missing, c.outcome == STAMP_MISSING ? 1u : 0u);
             EXPECT_EQ(totals.refused, c.outcome == STAMP_REFUSED ? 1u : 0u);
@@ -184,7 +184,7 @@ TEST_F(StampEngine, TimesTheFileSystemCannotHoldAreReportedWithTheTimeKept)
         SCOPED_TRACE(SHOW_TIME(c.local));
         std::string file = MAKE_STAMPED_FILE(folder, "far.txt", OLD);
         FILETIME stamp = STAMP_OF(c.local), held = {};
-        STAMP_OUTCOME outcome = STAMP_ONE_FILE(file, &stamp, 1, &held);
+        StampOutcome outcome = STAMP_ONE_FILE(file, &stamp, 1, &held);
         FILE_TIMES now = READ_TIMES(file);
         if (outcome == STAMP_SET) {
             EXPECT_EQ(TICKS(now.write), TICKS(stamp)) << SHOW_TIME(now.write);
@@ -205,7 +205,7 @@ TEST_F(StampEngine, RunReportsEachFileKeptAtAnotherTimeOnce)
     FILETIME probe = STAMP_OF(MAKE_TIME(1900, 1, 1, 5, 20));
     if (TICKS(KEPT_WRITE_TIME(folder, probe)) == TICKS(probe)) GTEST_SKIP() << "this file system holds 1900";
     RECORDER r;
-    STAMP_TOTALS totals = STAMP_FILES(files, MAKE_TIME(1900, 1, 1, 5, 20), 0, r.callbacks);
+    StampTotals totals = STAMP_FILES(files, MAKE_TIME(1900, 1, 1, 5, 20), 0, r.callbacks);
     std::string kept = SHOW_TIME(READ_TIMES(files[0]).write);
     EXPECT_EQ(r.events, (std::vector<std::string>{"before 2", "other 0 " + kept, "other 1 " + kept, "done 2/2"}));
     EXPECT_EQ(totals.setOther, 2u);

@@ -23,15 +23,15 @@ FILETIME PLUS_TICKS(const FILETIME &t, int64_t ticks)
 
 DWORD ATTRIBUTES(const std::string &path) { return GetFileAttributesA(path.c_str()); }
 
-STAMP_RULES RULES(bool clamp, bool force)
+StampRules RULES(bool clamp, bool force)
 {
-    STAMP_RULES r;
+    StampRules r;
     r.clamp = clamp;
     r.force = force;
     return r;
 }
 
-class StampRules : public ::testing::Test {
+class StampRulesTest : public ::testing::Test {
 protected:
     std::string folder;
     void SetUp() override { folder = NEW_TEST_FOLDER(); }
@@ -41,7 +41,7 @@ protected:
 
 // Older, equal, newer by 100 ns, and in the future: with /clamp only the
 // last two get the stamp, with and without the creation-time option.
-TEST_F(StampRules, ClampSetsOnlyTimesAfterTheStamp)
+TEST_F(StampRulesTest, ClampSetsOnlyTimesAfterTheStamp)
 {
     if (!WATCH_SET_FILE_TIME()) GTEST_SKIP() << "SetFileTime cannot be watched here";
     struct Case { const char *name; FILETIME time; bool stamped; };
@@ -56,7 +56,7 @@ TEST_F(StampRules, ClampSetsOnlyTimesAfterTheStamp)
         std::vector<std::string> paths;
         for (const Case &c : CASES) paths.push_back(FILE_AT(c.name, c.time));
         WATCH_SET_FILE_TIME();
-        STAMP_TOTALS totals = STAMP_FILES_AT(paths, STAMP, setCreated, RULES(true, false), STAMP_CALLBACKS());
+        StampTotals totals = STAMP_FILES_AT(paths, STAMP, setCreated, RULES(true, false), StampCallbacks());
         EXPECT_EQ(totals.set, 2u);
         EXPECT_EQ(totals.kept, 2u);
         EXPECT_EQ(totals.refused + totals.missing + totals.setOther, 0u);
@@ -80,13 +80,13 @@ TEST_F(StampRules, ClampSetsOnlyTimesAfterTheStamp)
     }
 }
 
-TEST_F(StampRules, WithoutClampEveryFileGetsTheStamp)
+TEST_F(StampRulesTest, WithoutClampEveryFileGetsTheStamp)
 {
     if (!WATCH_SET_FILE_TIME()) GTEST_SKIP() << "SetFileTime cannot be watched here";
     std::vector<std::string> paths = { FILE_AT("older.txt", UTC_FILETIME(2001, 2, 3, 4, 5, 6)), FILE_AT("equal.txt", STAMP),
                                        FILE_AT("future.txt", UTC_FILETIME(2090, 1, 1, 0, 0, 0)) };
     WATCH_SET_FILE_TIME();
-    STAMP_TOTALS totals = STAMP_FILES_AT(paths, STAMP, 1, STAMP_RULES(), STAMP_CALLBACKS());
+    StampTotals totals = STAMP_FILES_AT(paths, STAMP, 1, StampRules(), StampCallbacks());
     EXPECT_EQ(totals.set, 3u);
     EXPECT_EQ(totals.kept, 0u);
     ASSERT_EQ(g_setFileTimeCalls.size(), 3u);
@@ -96,14 +96,14 @@ TEST_F(StampRules, WithoutClampEveryFileGetsTheStamp)
 
 // A copy made today of an old file: its creation time is after the stamp,
 // its last-write time before it. Clamped, only the creation time is set.
-TEST_F(StampRules, ClampDecidesTheCreationTimeOnItsOwn)
+TEST_F(StampRulesTest, ClampDecidesTheCreationTimeOnItsOwn)
 {
     if (!CREATION_TIME_KEPT(folder)) GTEST_SKIP() << "this file system does not keep a creation time of its own";
     if (!WATCH_SET_FILE_TIME()) GTEST_SKIP() << "SetFileTime cannot be watched here";
     FILETIME oldWrite = UTC_FILETIME(2001, 2, 3, 4, 5, 6), newCreation = UTC_FILETIME(2026, 12, 24, 0, 0, 0);
     std::string copy = MAKE_STAMPED_FILE(folder, "copy.txt", {newCreation, oldWrite, oldWrite});
     WATCH_SET_FILE_TIME();
-    STAMP_FILES_AT({copy}, STAMP, 1, RULES(true, false), STAMP_CALLBACKS());
+    STAMP_FILES_AT({copy}, STAMP, 1, RULES(true, false), StampCallbacks());
     ASSERT_EQ(g_setFileTimeCalls.size(), 1u);
     EXPECT_TRUE(g_setFileTimeCalls[0].creationGiven);
     EXPECT_FALSE(g_setFileTimeCalls[0].writeGiven);
@@ -112,7 +112,7 @@ TEST_F(StampRules, ClampDecidesTheCreationTimeOnItsOwn)
 }
 
 // Read-only, and read-only and hidden: stamped, and the marks are back.
-TEST_F(StampRules, ForceStampsReadOnlyFilesAndTheyStayReadOnly)
+TEST_F(StampRulesTest, ForceStampsReadOnlyFilesAndTheyStayReadOnly)
 {
     std::string plain = FILE_AT("plain.txt", OLD.write), hidden = FILE_AT("hidden.txt", OLD.write);
     // The hidden mark goes on first (see the Wine note on R and H in one call).
@@ -124,9 +124,9 @@ TEST_F(StampRules, ForceStampsReadOnlyFilesAndTheyStayReadOnly)
     ASSERT_TRUE(hiddenBefore & FILE_ATTRIBUTE_READONLY);
 
     std::vector<std::string> left;
-    STAMP_CALLBACKS callbacks;
+    StampCallbacks callbacks;
     callbacks.markLeft = [&](size_t, const std::string &path) { left.push_back(path); };
-    STAMP_TOTALS totals = STAMP_FILES_AT({plain, hidden}, STAMP, 0, RULES(false, true), callbacks);
+    StampTotals totals = STAMP_FILES_AT({plain, hidden}, STAMP, 0, RULES(false, true), callbacks);
     EXPECT_EQ(totals.set, 2u);
     EXPECT_EQ(totals.markLeft, 0u);
     EXPECT_TRUE(left.empty());
@@ -138,12 +138,12 @@ TEST_F(StampRules, ForceStampsReadOnlyFilesAndTheyStayReadOnly)
     SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-TEST_F(StampRules, ForcePutsTheMarkBackWhenTheStampFails)
+TEST_F(StampRulesTest, ForcePutsTheMarkBackWhenTheStampFails)
 {
     std::string path = FILE_AT("held.txt", OLD.write);
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
     HELD_FILE held = HOLD_IN_CHILD(path);
-    STAMP_TOTALS totals = STAMP_FILES_AT({path}, STAMP, 0, RULES(false, true), STAMP_CALLBACKS());
+    StampTotals totals = STAMP_FILES_AT({path}, STAMP, 0, RULES(false, true), StampCallbacks());
     RELEASE(held);
     EXPECT_EQ(totals.refused, 1u);
     EXPECT_EQ(totals.markLeft, 0u);
@@ -185,14 +185,14 @@ struct ATTRIBUTES_HOOK {
     }
 };
 
-TEST_F(StampRules, AMarkThatCannotBePutBackIsReported)
+TEST_F(StampRulesTest, AMarkThatCannotBePutBackIsReported)
 {
     std::string fine = FILE_AT("fine.txt", OLD.write), marked = FILE_AT("marked.txt", OLD.write);
     SetFileAttributesA(marked.c_str(), FILE_ATTRIBUTE_READONLY);
     std::vector<std::string> left;
-    STAMP_CALLBACKS callbacks;
+    StampCallbacks callbacks;
     callbacks.markLeft = [&](size_t i, const std::string &path) { left.push_back(std::to_string(i) + " " + path); };
-    STAMP_TOTALS totals;
+    StampTotals totals;
     {
         ATTRIBUTES_HOOK hook;
         if (!hook.slot) GTEST_SKIP() << "SetFileAttributesA cannot be watched here";
@@ -204,20 +204,20 @@ TEST_F(StampRules, AMarkThatCannotBePutBackIsReported)
     EXPECT_FALSE(ATTRIBUTES(marked) & FILE_ATTRIBUTE_READONLY);
 }
 
-TEST_F(StampRules, AForcedRestorePutsTheMarkBackOrSaysItCouldNot)
+TEST_F(StampRulesTest, AForcedRestorePutsTheMarkBackOrSaysItCouldNot)
 {
     std::string path = FILE_AT("marked.txt", OLD.write), restoreFile = folder + "zelvan.restore";
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
-    STAMP_CALLBACKS callbacks;
+    StampCallbacks callbacks;
     callbacks.beforeFirst = [&](const std::vector<std::string> &paths) {
         return WRITE_RESTORE_POINT(restoreFile, 0, paths, STAMP, 0) != 0;
     };
     ASSERT_EQ(STAMP_FILES_AT({path}, STAMP, 0, RULES(false, true), callbacks).set, 1u);
     std::vector<std::string> left;
-    auto report = [&](const RESTORE_EVENT &e) {
+    auto report = [&](const RestoreEvent &e) {
         if (e.markLeft) left.push_back(e.path);
     };
-    RESTORE_TOTALS totals;
+    RestoreTotals totals;
     int32_t result;
     {
         ATTRIBUTES_HOOK hook;
