@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 #include "../../core/ini.h"
+#include "harness.h"
 
 namespace {
 
@@ -693,19 +694,12 @@ int SAVE_FOR_PARENT()
 TEST_F(IniDiffTest, TwoProcessesSavingAtOnceLeaveOneWholeText)
 {
     std::string path = dir + "zelvan.ini";
-    char self[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, self, sizeof self);
-    std::string commandLine = std::string("\"") + self + "\"";
     SetEnvironmentVariableA(SAVER_FILE, path.c_str());
     PROCESS_INFORMATION savers[2] = {};
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
     for (int k = 0; k < 2; k++) {
         SetEnvironmentVariableA(SAVER_WHICH, k ? "b" : "a");
-        std::string line = commandLine;
         // Started held, so that both begin together.
-        ASSERT_TRUE(CreateProcessA(self, &line[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si,
-                                   &savers[k]));
+        ASSERT_TRUE(START_SELF(savers[k], CREATE_SUSPENDED));
     }
     SetEnvironmentVariableA(SAVER_FILE, nullptr);
     SetEnvironmentVariableA(SAVER_WHICH, nullptr);

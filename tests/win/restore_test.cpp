@@ -168,14 +168,9 @@ TEST_F(RestoreTest, TheRestorePointHoldsEveryFilesTimesBeforeTheStamp)
 // once: each keeps the other's, and no temporary file is left behind.
 TEST_F(RestoreTest, TwoCopiesKeepEachOthersRestorePoints)
 {
-    char self[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, self, sizeof self);
-    std::string commandLine = std::string("\"") + self + "\"";
     SetEnvironmentVariableA(WRITER_FILE, restoreFile.c_str());
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    BOOL started = CreateProcessA(self, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    PROCESS_INFORMATION pi;
+    bool started = START_SELF(pi);
     SetEnvironmentVariableA(WRITER_FILE, nullptr);
     ASSERT_TRUE(started);
     std::vector<std::string> mine = {folder + "parent.txt"};

@@ -131,6 +131,18 @@ std::string BOX_STYLE_TEXT(UINT buttons, UINT icon)
                                          << ", not " << BOX_STYLE_TEXT(buttons, icon);
 }
 
+bool START_SELF(PROCESS_INFORMATION &pi, DWORD creationFlags)
+{
+    char self[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    std::string commandLine = std::string("\"") + self + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    pi = {};
+    return CreateProcessA(self, &commandLine[0], nullptr, nullptr, FALSE, creationFlags, nullptr, nullptr, &si, &pi) !=
+           0;
+}
+
 std::string NEW_TEST_FOLDER()
 {
     static int counter;

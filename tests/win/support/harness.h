@@ -38,6 +38,10 @@ std::string BOX_STYLE_TEXT(UINT buttons, UINT icon);
 // The program itself, zelvan.exe of the build (beside the test program or in
 // the build folder ZELVAN_BUILD names).
 std::string ZELVAN_EXE();
+// Starts a copy of this test program with no arguments (creationFlags as
+// CreateProcess takes them); its child part, run before main, is chosen by
+// the environment variables the caller has set. False when it cannot start.
+bool START_SELF(PROCESS_INFORMATION &pi, DWORD creationFlags = 0);
 
 // A fresh empty folder under the Wine temp folder, ending in "\".
 std::string NEW_TEST_FOLDER();

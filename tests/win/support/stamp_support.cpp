@@ -240,17 +240,11 @@ HELD_FILE HOLD_IN_CHILD(const std::string &path)
     std::string readyName = UNIQUE_NAME("ready"), releaseName = UNIQUE_NAME("release");
     HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, readyName.c_str());
     held.release = CreateEventA(nullptr, TRUE, FALSE, releaseName.c_str());
-    char self[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, self, sizeof self);
-    std::string commandLine = std::string("\"") + self + "\"";
-
     SetEnvironmentVariableA(HOLD_PATH, path.c_str());
     SetEnvironmentVariableA(HOLD_READY, readyName.c_str());
     SetEnvironmentVariableA(HOLD_RELEASE, releaseName.c_str());
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    BOOL started = CreateProcessA(self, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    PROCESS_INFORMATION pi;
+    bool started = START_SELF(pi);
     SetEnvironmentVariableA(HOLD_PATH, nullptr);
     SetEnvironmentVariableA(HOLD_READY, nullptr);
     SetEnvironmentVariableA(HOLD_RELEASE, nullptr);
