@@ -10,7 +10,7 @@
 #include "ini.h"
 
 // The exit codes a script can test.
-enum {
+enum ExitCode {
     EXIT_DONE = 0,          // everything done (/check: nothing differs)
     EXIT_SOME_FAILED = 1,   // some files failed (/check: some differ or are missing)
     EXIT_BAD_COMMAND = 2,   // bad command line or unknown collection

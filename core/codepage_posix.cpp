@@ -8,7 +8,7 @@
 
 static bool g_utf8ProgramText = false;
 
-static const uint16_t CP1252_80_9F[32] = {
+constexpr uint16_t CP1252_80_9F[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -29,7 +29,7 @@ static bool ANSI_CHAR(uint32_t cp, char &out)
     return false;
 }
 
-static const uint32_t BROKEN = 0xFFFFFFFF;
+constexpr uint32_t BROKEN = 0xFFFFFFFF;
 
 // The code points of a UTF-8 text; each broken sequence (the longest start
 // of a valid one) gives one BROKEN.

@@ -9,7 +9,7 @@
 #include <vector>
 #include "ini.h"
 
-enum { SLOT_COUNT = 50 };
+constexpr int SLOT_COUNT = 50;
 
 // A date and time as the pickers exchange them (the platform's SYSTEMTIME
 // layout, member for member).

@@ -125,7 +125,7 @@ int64_t TOTAL_SIZE()
 
 std::string ATTRIBUTE_TEXT(uint32_t attributes)
 {
-    static const struct { uint32_t bit; char letter; } LETTERS[] = {
+    static constexpr struct { uint32_t bit; char letter; } LETTERS[] = {
         { 1, 'R' }, { 2, 'H' }, { 4, 'S' }, { 32, 'A' }, { 256, 'T' },
     };
     std::string text;

@@ -151,10 +151,10 @@ static string UTF8_TO_UNITS(string_view s, bool bigEndian)
 // A line without "=" still names a key for the platform, one without a
 // value: a read of it gives the default, it hides a later line of the same
 // key, a write gives it a value and a delete removes it.
-enum { LINE_BLANK, LINE_HEADER, LINE_KEY, LINE_NO_VALUE };
+enum LineKind { LINE_BLANK, LINE_HEADER, LINE_KEY, LINE_NO_VALUE };
 
 struct LineParts {
-    int kind;
+    LineKind kind;
     string_view name;    // section of a header, key of the other lines
     string_view value;
 };
@@ -202,12 +202,12 @@ static string_view RAW_OF(const IniFile &ini, const IniLine &line)
     return string_view(ini.arena).substr((size_t)line.raw, line.rawLen);
 }
 
-static string_view EOL_TEXT(uint8_t eol)
+static string_view EOL_TEXT(IniEol eol)
 {
     return eol == INI_EOL_CRLF ? "\r\n" : eol == INI_EOL_LF ? "\n" : eol == INI_EOL_CR ? "\r" : "";
 }
 
-static uint8_t EOL_CODE(string_view eol)
+static IniEol EOL_CODE(string_view eol)
 {
     return eol == "\r\n" ? INI_EOL_CRLF : eol == "\n" ? INI_EOL_LF : eol == "\r" ? INI_EOL_CR : INI_EOL_NONE;
 }

@@ -16,11 +16,11 @@
 // UTF-8, else in the system's legacy ANSI code page, and so is each line of
 // a file with a UTF-8 mark that is not valid UTF-8 throughout. Either is
 // saved as UTF-8, with a mark once it holds anything past ASCII.
-enum { INI_UTF8 = 0, INI_UTF8_BOM = 1, INI_UTF16LE_BOM = 2, INI_UTF16BE_BOM = 3, INI_LEGACY = 4 };
-enum : size_t { INI_NONE = (size_t)-1 };
+enum IniEncoding { INI_UTF8 = 0, INI_UTF8_BOM = 1, INI_UTF16LE_BOM = 2, INI_UTF16BE_BOM = 3, INI_LEGACY = 4 };
+constexpr size_t INI_NONE = (size_t)-1;
 
-enum : uint32_t { INI_NO_LINE = 0xFFFFFFFFu };
-enum { INI_EOL_NONE = 0, INI_EOL_CRLF = 1, INI_EOL_LF = 2, INI_EOL_CR = 3 };
+constexpr uint32_t INI_NO_LINE = 0xFFFFFFFFu;
+enum IniEol : uint8_t { INI_EOL_NONE = 0, INI_EOL_CRLF = 1, INI_EOL_LF = 2, INI_EOL_CR = 3 };
 
 // One line of the file without its line end, kept small: a large settings
 // file is held parsed between loads. Its text lies in the file's `arena`, in
@@ -33,7 +33,7 @@ struct IniLine {
     uint64_t text = 0, raw = 0;       // offsets in the arena
     uint32_t textLen = 0, rawLen = 0;
     uint32_t nextSame = INI_NO_LINE;  // next line of the section with the same key
-    uint8_t eol = INI_EOL_NONE;       // "\r\n", "\n", "\r", or none for the last line
+    IniEol eol = INI_EOL_NONE;        // "\r\n", "\n", "\r", or none for the last line
     bool removed = false;
 };
 
@@ -65,7 +65,7 @@ inline bool SAME_STAMP(const IniStamp &a, const IniStamp &b)
 }
 
 struct IniFile {
-    int encoding = INI_UTF8;          // as read: INI_UTF8 .. INI_LEGACY
+    IniEncoding encoding = INI_UTF8;  // as read: INI_UTF8 .. INI_LEGACY
     std::vector<IniLine> lines;
     std::vector<IniSection> sections;   // [0] holds the lines above the first header
     std::unordered_map<std::string, size_t> sectionIndex;  // upper-cased name -> first section
@@ -145,7 +145,7 @@ void INI_UNLOCK_FILE(IniLock lock);
 // free at once, `waiting` (may be empty) is called right away and then about
 // every 50 ms while the wait goes on. Null when it was not had in time;
 // released with INI_UNLOCK_FILE. Windows only.
-enum : uint32_t { INI_WAIT_FOREVER = 0xFFFFFFFFu };
+constexpr uint32_t INI_WAIT_FOREVER = 0xFFFFFFFFu;
 IniLock INI_LOCK_PART(const char *path, const char *part, uint32_t waitMs, const std::function<void()> &waiting);
 
 // The settings file parsed once and kept between loads; it is read again

@@ -18,7 +18,8 @@ namespace {
 
 typedef std::wstring WidePath;
 
-enum { LOCK_WAIT_MS = 30000, SHORT_PATH = 240 };
+constexpr DWORD LOCK_WAIT_MS = 30000;
+constexpr size_t SHORT_PATH = 240;
 
 WidePath WIDE(const char *s) { return WIDE_TEXT(CP_ACP, s ? s : ""); }
 
@@ -339,7 +340,7 @@ IniLock INI_LOCK_PART(const char *path, const char *part, uint32_t waitMs, const
     WidePath name = LOCK_NAME(TARGET_PATH(path)) + L"-" + WIDE(part);
     HANDLE m = CreateMutexW(nullptr, FALSE, name.c_str());
     if (!m) return nullptr;
-    enum { SLICE_MS = 50 };
+    constexpr DWORD SLICE_MS = 50;
     ULONGLONG start = GetTickCount64();
     for (bool first = true;; first = false) {
         ULONGLONG waited = GetTickCount64() - start;

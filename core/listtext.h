@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-enum { BOX_LINES_AT_MOST = 20 };
+constexpr size_t BOX_LINES_AT_MOST = 20;
 
 // "\n" before each of the first twenty lines, then "\n... and 5 more".
 std::string LISTED_LINES(const std::vector<std::string> &lines);

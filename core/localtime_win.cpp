@@ -26,7 +26,7 @@ const TIME_ZONE_INFORMATION &RULES_OF(WORD year)
     return g_yearRules.back().zone;
 }
 
-const int64_t TICKS_PER_MINUTE = 600000000;
+constexpr int64_t TICKS_PER_MINUTE = 600000000;
 
 bool TO_TICKS(const SYSTEMTIME &t, int64_t &ticks)
 {
@@ -78,7 +78,7 @@ bool UTC_TO_LOCAL(const SYSTEMTIME &utc, SYSTEMTIME &local)
 
 std::string LOCAL_TIME_TEXT(const FILETIME &ft, LocalTextForm form)
 {
-    enum { FORMAT_BUFFER = 64 };
+    constexpr int FORMAT_BUFFER = 64;
     SYSTEMTIME utc = {}, local = {};
     bool known = FileTimeToSystemTime(&ft, &utc) && UTC_TO_LOCAL(utc, local);
     char date[FORMAT_BUFFER] = "", time[FORMAT_BUFFER] = "";

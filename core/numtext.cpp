@@ -117,7 +117,7 @@ struct NumberParts {
     int64_t exponent;
 };
 
-const int64_t EXPONENT_LIMIT = int64_t(1) << 52;
+constexpr int64_t EXPONENT_LIMIT = int64_t(1) << 52;
 
 bool IS_DIGIT(char c)
 {

@@ -12,10 +12,10 @@ using std::string_view;
 
 namespace {
 
-const uint64_t TICKS_PER_SECOND = 10000000;
-const int64_t DAYS_1601_TO_1970 = 134774;
+constexpr uint64_t TICKS_PER_SECOND = 10000000;
+constexpr int64_t DAYS_1601_TO_1970 = 134774;
 
-const char NOTE[] =
+constexpr char NOTE[] =
     "; Restore points: the times the files of each collection had just before its last stamp.\r\n"
     "; Times are UTC to the 100 nanoseconds. A file line: F<n>=created|last written|path, or once the stamp\r\n"
     "; has ended F<n>=created|last written|created after|last written after|path\r\n"
@@ -50,7 +50,7 @@ bool IS_LEAP_YEAR(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 ==
 
 unsigned MONTH_DAYS(int64_t y, unsigned m)
 {
-    static const unsigned DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    static constexpr unsigned DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && IS_LEAP_YEAR(y) ? 29 : DAYS[m - 1];
 }
 

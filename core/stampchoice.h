@@ -7,10 +7,10 @@
 #include <string>
 
 // 1970-01-01 00:00:00 UTC.
-const uint64_t UNIX_EPOCH_TICKS = 116444736000000000ull;
+constexpr uint64_t UNIX_EPOCH_TICKS = 116444736000000000ull;
 // The last whole second a file time holds (ticks up to 2^63 - 1):
 // 30828-09-14 02:48:05 UTC.
-const uint64_t LAST_EPOCH_SECOND = 910692730085ull;
+constexpr uint64_t LAST_EPOCH_SECOND = 910692730085ull;
 
 enum EpochRead {
     EPOCH_OK,

@@ -7,7 +7,8 @@
 #pragma once
 #include <string>
 
-enum { TEXT_LIMIT = 260, TEXT_BYTES = 3 * (TEXT_LIMIT - 1) + 1 };
+constexpr int TEXT_LIMIT = 260;
+constexpr int TEXT_BYTES = 3 * (TEXT_LIMIT - 1) + 1;
 
 // The text cut to at most TEXT_LIMIT - 1 characters of the program's code
 // page, never inside a character.

@@ -83,7 +83,7 @@ struct RestoreTotals {
 };
 
 // The results of RESTORE_COLLECTION_TIMES.
-enum {
+enum RestoreResult {
     RESTORE_ALL_BACK = 0,      // every file has its old times
     RESTORE_SOME_LEFT = 1,     // some were changed since, missing, refused or damaged
     RESTORE_NO_POINT = 2,      // the collection has no restore point

@@ -46,7 +46,7 @@ struct StampRules {
 
 // A stored time within this of the stamp is the stamp: FAT keeps times in
 // 2-second steps, the coarsest of the file systems a file can be stamped on.
-const uint64_t STAMP_TOLERANCE_TICKS = 2 * 10000000ull;
+constexpr uint64_t STAMP_TOLERANCE_TICKS = 2 * 10000000ull;
 
 // One file: the existence test on the path without its surrounding blanks,
 // an exclusive open, SetFileTime (the creation time only when setCreated is

@@ -12,7 +12,7 @@
 
 namespace {
 
-enum { PROGRESS_INTERVAL_MS = 150 };
+constexpr DWORD PROGRESS_INTERVAL_MS = 150;
 
 bool HOLDS(const FILETIME &stored, const FILETIME &stamp)
 {
@@ -139,7 +139,7 @@ StampTotals RUN_FILES(const std::vector<std::string> &paths, SYSTEMTIME *local, 
 
 } // namespace
 
-const char UNSETTABLE_STAMP_TEXT[] =
+constexpr char UNSETTABLE_STAMP_TEXT[] =
     "1601-01-01 00:00:00 UTC is file time 0, which Windows takes as \"leave the time as it is\": "
     "no file can be stamped with it; choose a later time";
 

@@ -16,15 +16,13 @@
 
 namespace {
 
-enum {
-    FILE_NAME_BUFFER = 16000,
-    FILTER_BUFFER = 2048,
-    FILE_TYPE_COMBO = 1136,         // cmb1 of the open dialog
-    FILE_TYPE_LIST_HEIGHT = 200,    // pixels at 96 DPI, the dropped-down list included
-    PUMPS_BEFORE_ADDING = 40,
-};
+constexpr int FILE_NAME_BUFFER = 16000;
+constexpr int FILTER_BUFFER = 2048;
+constexpr int FILE_TYPE_COMBO = 1136;         // cmb1 of the open dialog
+constexpr int FILE_TYPE_LIST_HEIGHT = 200;    // pixels at 96 DPI, the dropped-down list included
+constexpr int PUMPS_BEFORE_ADDING = 40;
 
-const char *const FILTER_PIECES[] = {
+constexpr const char *FILTER_PIECES[] = {
     "All Files   (*.*)|*.*|",
     "Program files   (*.EXE, *.DLL)|*.EXE;*.DLL|",
     "Data files   (*.DAT;, *.INI)|*.DAT;*.INI|",
@@ -42,7 +40,7 @@ std::deque<std::vector<char>> *g_fileBuffers;
 // dialog of ours saw it).
 size_t g_namesAtOpen;
 
-const DWORD ADD_FILES_FLAGS = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_FILEMUSTEXIST |
+constexpr DWORD ADD_FILES_FLAGS = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_FILEMUSTEXIST |
                               OFN_NODEREFERENCELINKS | OFN_ENABLEHOOK | OFN_ENABLESIZING;
 
 // Copies text into a buffer of size characters, cut so the terminator stays.

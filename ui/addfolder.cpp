@@ -10,21 +10,21 @@ std::string g_lastPickedFolder;
 
 namespace {
 
-enum {
-    IDC_FOLDER_SHOWN = 3201,
-    IDC_SUBFOLDERS = 3202,
-    IDC_FILTER_LABEL = 3203,
-    IDC_FILTER = 3204,
-    IDC_FILTER_HINT = 3205,
-    IDC_FOLDERS_TOO = 3206,
-};
+constexpr int IDC_FOLDER_SHOWN = 3201;
+constexpr int IDC_SUBFOLDERS = 3202;
+constexpr int IDC_FILTER_LABEL = 3203;
+constexpr int IDC_FILTER = 3204;
+constexpr int IDC_FILTER_HINT = 3205;
+constexpr int IDC_FOLDERS_TOO = 3206;
 
 TreeChoices *g_asked;
 
 std::string g_pickerStart;
 int g_selectionsLeft;
 bool g_startShown;
-enum { RESELECT_TIMER = 1, RESELECT_MS = 60, RESELECTIONS = 40 };
+constexpr UINT_PTR RESELECT_TIMER = 1;
+constexpr DWORD RESELECT_MS = 60;
+constexpr int RESELECTIONS = 40;
 
 // Wine's picker fills its tree one level at a time as a selection opens it,
 // and a selection sent at once into a deep folder can stop a level or two

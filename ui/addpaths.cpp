@@ -17,7 +17,7 @@
 
 namespace {
 
-enum { PROGRESS_INTERVAL_MS = 150 };
+constexpr DWORD PROGRESS_INTERVAL_MS = 150;
 
 std::vector<std::string> g_waitingPaths;
 std::vector<std::string> g_missingPaths;   // from the command line, for the box once the window shows

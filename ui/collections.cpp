@@ -12,7 +12,7 @@
 
 namespace {
 
-enum { LOAD_PUMPS = 20 };
+constexpr int LOAD_PUMPS = 20;
 
 HWND ITEM(int id) { return GetDlgItem(g_hDlg, id); }
 

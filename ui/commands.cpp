@@ -146,7 +146,7 @@ std::wstring COMPOSED(const std::wstring &w)
         return (NormalizeProc)(void *)p;
     }();
     if (!normalize || w.empty()) return w;
-    const int NFC = 1;   // NormalizationC
+    constexpr int NFC = 1;   // NormalizationC
     int n = normalize(NFC, w.data(), (int)w.size(), nullptr, 0);
     for (int tries = 0; n > 0 && tries < 4; tries++) {
         std::wstring out((size_t)n, L'\0');
@@ -343,7 +343,7 @@ int32_t DRY_RUN(const CliRequest &request, const CliCollection &c, const std::ve
 
 // Another copy stamping or restoring the collection is waited for, as long
 // as this says on standard error; then the run gives up and changes nothing.
-enum { COLLECTION_WAIT_SECONDS = 30 };
+constexpr int COLLECTION_WAIT_SECONDS = 30;
 
 CollectionLock LOCK_FOR_RUN(const std::string &restorePath, int slot, bool *waited = nullptr)
 {

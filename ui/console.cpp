@@ -68,7 +68,7 @@ void WRITE_LINE(OutputStream &s, const std::string &text, UINT codePage)
 
 void OPEN_CONSOLE_OUTPUT()
 {
-    const DWORD IDS[2] = { STD_OUTPUT_HANDLE, STD_ERROR_HANDLE };
+    constexpr DWORD IDS[2] = { STD_OUTPUT_HANDLE, STD_ERROR_HANDLE };
     for (int i = 0; i < 2; i++) {
         HANDLE h = GetStdHandle(IDS[i]);
         if (!REDIRECTED(h)) h = PARENT_CONSOLE();

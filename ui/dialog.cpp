@@ -295,7 +295,7 @@ static HWND CREATE_CONTROL(const char *cls, HWND dlg, int id, const char *captio
 HWND ADD_CONTROL(ControlKind kind, HWND dlg, int id, const char *caption, int x, int y, int width, int height,
                  DWORD style, DWORD exStyle)
 {
-    static const struct { const char *cls; DWORD defaults, fixed; bool clientEdge; } KINDS[] = {
+    static constexpr struct { const char *cls; DWORD defaults, fixed; bool clientEdge; } KINDS[] = {
         /* K_PUSHBUTTON */ {"BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, WS_CHILD | WS_VISIBLE, false},
         /* K_CHECKBOX */ {"BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
                           WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, false},

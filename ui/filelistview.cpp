@@ -25,7 +25,7 @@ struct ColumnRow {
     int format;
 };
 
-const ColumnRow COLUMNS[] = {
+constexpr ColumnRow COLUMNS[] = {
     {"Name",       230, LVCFMT_LEFT},
     {"In folder",  350, LVCFMT_LEFT},
     {"Size",       115, LVCFMT_RIGHT},
@@ -65,7 +65,7 @@ void REPAINT_FILE_LIST()
 // The control keeps its selection and focus by row number, so after rows
 // move they would mark other files. Each row's state is taken as marks that
 // travel with the row (see SORT_ROWS_AND_MARKS) and put back where it went.
-enum { MARK_SELECTED = 1, MARK_FOCUSED = 2, MARK_ANCHOR = 4 };
+constexpr char MARK_SELECTED = 1, MARK_FOCUSED = 2, MARK_ANCHOR = 4;
 
 void SET_STATE(int32_t index, UINT state, UINT mask)
 {

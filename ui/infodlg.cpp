@@ -9,10 +9,11 @@ WNDPROC g_oldInfoTextProc;
 
 namespace {
 
+// A macro, not a constant: it is joined to the help text's literals.
 #define CRLF "\r\n"
 
 // A piece without a line break runs on into the next one.
-const char *const HELP_PIECES[] = {
+constexpr const char *HELP_PIECES[] = {
     "Quillet Zelvane enables you to gather collections of files ",
     "under user-defined titles and set your own date and time stamp ",
     "to all files in a selected collection in one smooth operation." CRLF CRLF,
@@ -42,7 +43,7 @@ const char *const HELP_PIECES[] = {
 
 // The form of the structure without iPaddedBorderWidth, which every system
 // since Windows 2000 accepts.
-const UINT METRICS_SIZE = offsetof(NONCLIENTMETRICSA, iPaddedBorderWidth);
+constexpr UINT METRICS_SIZE = offsetof(NONCLIENTMETRICSA, iPaddedBorderWidth);
 static_assert(METRICS_SIZE == 340, "the structure holds no pointer: one size on every platform");
 
 // The text box gets the system's menu font, made for the dialog's DPI.

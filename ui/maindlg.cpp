@@ -18,7 +18,7 @@ namespace {
 std::vector<BusyWith> g_busy;
 bool g_editHeld, g_closeHeld, g_selectionHeld;
 
-const int ENABLED_ONCE_SELECTED[] = {IDC_NAME, IDC_DATE,        IDC_TIME,      IDC_TODAY,
+constexpr int ENABLED_ONCE_SELECTED[] = {IDC_NAME, IDC_DATE,        IDC_TIME,      IDC_TODAY,
                                      IDC_NOW,  IDC_SET_CREATED, IDC_FILE_LIST, IDC_ADD};
 
 // A control that loses its enabled state while it has the focus hands the

@@ -49,7 +49,7 @@ void REPORT_HELD_OTHER(const std::vector<std::string> &lines)
 // busy guard keeps every command off the collection until the run ends, and
 // the collection list box is disabled as during a load, so the reload finds
 // the stamped collection still selected.
-enum { PUMP_LIMIT_MS = 30 };
+constexpr DWORD PUMP_LIMIT_MS = 30;
 
 } // namespace
 
@@ -87,7 +87,7 @@ void SHOW_PROGRESS(size_t done, size_t total)
 // The controls that say what a stamp sets take no edit while it runs: the
 // stamp's instant and option were fixed when it started, and the window
 // must not show another time than the one every file gets.
-const int STAMP_SETTINGS_CONTROLS[] = {IDC_NAME, IDC_DATE, IDC_TIME, IDC_TODAY, IDC_NOW, IDC_SET_CREATED};
+constexpr int STAMP_SETTINGS_CONTROLS[] = {IDC_NAME, IDC_DATE, IDC_TIME, IDC_TODAY, IDC_NOW, IDC_SET_CREATED};
 
 void HOLD_STAMP_SETTINGS(bool hold)
 {

@@ -11,7 +11,7 @@ HWND g_hTooltip;
 
 namespace {
 
-enum { LAYOUT_FULL_WIDTH = -1 };   // width W - 12, W measured at start-up
+constexpr int LAYOUT_FULL_WIDTH = -1;   // width W - 12, W measured at start-up
 
 struct ControlRow {
     int kind;              // a ControlKind, or -1 for a class name
@@ -22,14 +22,14 @@ struct ControlRow {
     DWORD style, exStyle;
 };
 
-const int BY_CLASS = -1;
+constexpr int BY_CLASS = -1;
 
 // The main window's controls but the summary label and the file list, which
 // follow. The controls that wait for a collection to be selected are made
 // disabled, as the four command buttons (Stamp files, Add files, Remove,
 // Save changes) are, instead of being disabled one by one afterwards: the
 // same window, without a round of WM_ENABLE messages.
-const ControlRow MAIN_CONTROLS[] = {
+constexpr ControlRow MAIN_CONTROLS[] = {
  /* kind          class                id               caption                                  x    y   cx   cy  style */
  { K_FRAME,      nullptr,             -1,               "File collections",                      4,   2, LAYOUT_FULL_WIDTH, 110, 0, 0 },
  { K_LISTBOX,    nullptr,             IDC_COLLECTIONS,  "",                                     10,  12, 145,  72, WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, WS_EX_CLIENTEDGE },
@@ -50,7 +50,7 @@ const ControlRow MAIN_CONTROLS[] = {
  { K_PUSHBUTTON, nullptr,             IDCANCEL,         "E&xit",                               317,  92,  70,  14, 0, 0 },
 };
 
-const struct { int id; const char *text; } TOOLTIPS[] = {
+constexpr struct { int id; const char *text; } TOOLTIPS[] = {
     { IDC_STAMP,       " Set date and time to the file(s) in selected collection" },
     { IDC_ADD,         " Add file(s) to selected collection " },
     { IDC_REMOVE,      " Remove selected file(s) from the list below" },

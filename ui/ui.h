@@ -17,7 +17,7 @@
 // is being added to is the busy guard's (maindlg.cpp), never a flag.
 
 // The settings file's full path, whole however deep the program's folder is.
-enum { SETTINGS_PATH_BUFFER = 32768 };
+constexpr int SETTINGS_PATH_BUFFER = 32768;
 extern char g_settingsPath[SETTINGS_PATH_BUFFER];
 extern HWND g_hDlg;
 extern HWND g_hTooltip;
@@ -30,9 +30,9 @@ extern HFONT g_infoFont;
 extern WNDPROC g_oldInfoTextProc;
 
 // The title of every question the program asks.
-#define MESSAGE_TITLE "Tevo Zelvane message"
+constexpr char MESSAGE_TITLE[] = "Tevo Zelvane message";
 // The question before unsaved edits would be dropped (a load, a close).
-#define SAVE_QUESTION "Save recent changes?"
+constexpr char SAVE_QUESTION[] = "Save recent changes?";
 
 /* dialog.cpp: the dialog builder and the message loop */
 typedef INT_PTR (CALLBACK *DialogProc)(HWND, UINT, WPARAM, LPARAM);
@@ -77,7 +77,7 @@ void LOCATE_SETTINGS_FILE();
 // collection list, Information and Exit disabled, the 50 names listed. The
 // tooltips follow on TOOLTIP_TIMER, once the window has been painted.
 HWND CREATE_MAIN_WINDOW(HINSTANCE instance);
-enum { TOOLTIP_TIMER = 1 };
+constexpr UINT_PTR TOOLTIP_TIMER = 1;
 // The nine tooltips of the main window, registered in their order.
 void ADD_MAIN_TOOLTIPS();
 int32_t ADD_TOOLTIP(HWND control, const char *text);
@@ -169,7 +169,7 @@ int32_t IS_WIN2000_OR_LATER();
 void ADD_PATHS(const std::vector<std::string> &paths, const TreeChoices &choices);
 // The paths given on the command line: those there wait for the first
 // collection picked, the others are named in a box once the window shows.
-enum { WM_MISSING_PATHS = WM_APP + 1 };
+constexpr UINT WM_MISSING_PATHS = WM_APP + 1;
 void WAIT_FOR_COLLECTION(const std::vector<std::string> &paths);
 void REPORT_MISSING_PATHS();
 // After a collection is picked: the paths waiting are added to it.
@@ -232,7 +232,7 @@ void REMEMBER_CALLER_FOLDER();
 std::string FULL_PATH_FROM_CALLER(const std::string &given);
 
 /* restoring.cpp: restore points, Restore and the file list's context menu */
-enum { IDM_RESTORE_TIMES = 40001, IDM_SELECT_CHANGED = 40002, IDM_ADD_FOLDER = 40003 };
+constexpr UINT IDM_RESTORE_TIMES = 40001, IDM_SELECT_CHANGED = 40002, IDM_ADD_FOLDER = 40003;
 // Before a stamp's first file: the restore point of the selected collection,
 // kept in `taken` (slot 0 when none was written); when it cannot be written,
 // asks whether to stamp anyway. False: stamp nothing.
