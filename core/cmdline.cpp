@@ -387,7 +387,7 @@ CliCollection COLLECTION_FOR_REQUEST(const IniFile &ini, int n, const CliRequest
     }
     if (request.hasEpoch || request.hasLike) c.hasTime = true;
     if (request.created >= 0) c.setCreated = request.created;
-    for (size_t i = 0; i < rec.folders.size(); i++) c.paths.push_back(rec.folders[i] + rec.names[i]);
+    c.pathCount = rec.folders.size();
     return c;
 }
 
@@ -399,7 +399,7 @@ std::string LIST_LINE(const IniFile &ini, int n)
     std::string name = c.label;
     for (char &ch : name)
         if (ch == '\t' || ch == '\r' || ch == '\n') ch = ' ';
-    return PLAIN_FORM(n) + "\t" + name + "\t" + PLAIN_FORM((int64_t)c.paths.size()) + "\t" + when + "\t" +
+    return PLAIN_FORM(n) + "\t" + name + "\t" + PLAIN_FORM((int64_t)c.pathCount) + "\t" + when + "\t" +
            (c.setCreated == 1 ? "created" : "nocreated");
 }
 

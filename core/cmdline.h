@@ -82,15 +82,17 @@ int RESOLVE_COLLECTION(const IniFile &ini, const std::string &text, std::string 
 
 // What a command applies to one collection: its slot, label, stamp, option
 // (0 or 1) and stored paths. `hasTime` is false when the section holds no
-// date (the window then shows, and stamps, the current time).
+// date (the window then shows, and stamps, the current time). `pathCount`
+// counts the stored paths that are Windows paths, as read; a run may then
+// leave some out of `files`.
 struct CliCollection {
     int slot = 0;
     std::string label;        // UTF-8
     bool hasTime = false;
     StampTime time = {};
     int setCreated = 1;
-    std::vector<std::string> paths;
-    SlotRecord files;        // the same paths as a load reads them
+    size_t pathCount = 0;
+    SlotRecord files;        // the paths as a load reads them
 };
 // Reads slot n, then lets /at, /like, /created and /nocreated replace what
 // is saved (`hasTime` is then true; the stamp of @SECONDS and /like is not

@@ -44,20 +44,14 @@ bool LOAD_SETTINGS(IniFile &ini)
 
 std::string UTF8_OF(const std::wstring &w) { return NARROW_TEXT(CP_UTF8, w); }
 
-// One file of a run: the path a stamp uses and what its directory entry says.
-struct RunFile {
-    std::string path;
-    PathRow entry;
-};
-
 // The files of a collection exactly as the window lists them: a name the
 // code page cannot hold is used by its short name, or left out and named
 // (never as a pattern of "?"); every path is looked up by its directory
 // entry, with one read of each folder that holds enough of them, so that
 // the name takes the file's own letter case and a wildcard names the first
-// file it matches. A path that finds no file is missing. Returns the number
-// of files left out; c.files is used up.
-int64_t RESOLVE_FILES(CliCollection &c, std::vector<RunFile> &found, std::vector<std::string> &missing)
+// file it matches. rows[i] is what c.files' path i found; a path that finds
+// no file is missing. Returns the number of files left out.
+int64_t RESOLVE_FILES(CliCollection &c, std::vector<PathRow> &rows, std::vector<std::string> &missing)
 {
     SlotRecord &rec = c.files;
     std::vector<std::wstring> lost;
@@ -65,33 +59,38 @@ int64_t RESOLVE_FILES(CliCollection &c, std::vector<RunFile> &found, std::vector
     for (const std::wstring &path : lost)
         PRINT_ERR_UTF8("left out, its name cannot be held by this system's code page and it has no short name that "
                        "can: " + UTF8_OF(path));
-    std::vector<PathRow> rows = ROWS_OF_PATHS(rec.folders, rec.names, false);
-    found.reserve(rows.size());
-    for (size_t i = 0; i < rows.size(); i++) {
-        if (rows[i].found) found.push_back(RunFile{rec.folders[i] + rows[i].name, std::move(rows[i])});
-        else missing.push_back(rec.folders[i] + rec.names[i]);
-    }
+    rows = ROWS_OF_PATHS(rec.folders, rec.names, false);
+    for (size_t i = 0; i < rows.size(); i++)
+        if (!rows[i].found) missing.push_back(rec.folders[i] + rec.names[i]);
     // A Linux or relative path names no file here: named, and counted as a
     // file that could not be found or changed, so a script does not go on.
     for (const std::string &entry : rec.unusable) PRINT_ERR("not a Windows path: " + entry);
     return (int64_t)(lost.size() + rec.unusable.size());
 }
 
+// The path of a found file, in its entry's own letter case. A run joins it
+// only where it needs it: /check over 100,000 files that carry the stamp
+// needs none.
+std::string FOUND_PATH(const SlotRecord &rec, const std::vector<PathRow> &rows, size_t i)
+{
+    return rec.folders[i] + rows[i].name;
+}
+
 // The collection's file entries, those that are no Windows path included.
 int64_t ENTRY_COUNT(const CliCollection &c)
 {
-    return (int64_t)(c.paths.size() + c.files.unusable.size());
+    return (int64_t)(c.pathCount + c.files.unusable.size());
 }
 
 // A file time carries the stamp as "Select the files changed since the
 // stamp" compares: the same second, or within 2 seconds where the file
 // system keeps 2-second times. The volume is asked only about a time that
 // misses the second by less than that, the one case its answer changes.
-bool TIME_CARRIES_STAMP(const std::string &path, const FILETIME &ft, uint64_t stamp)
+bool TIME_CARRIES_STAMP(const std::string &folder, const std::string &name, const FILETIME &ft, uint64_t stamp)
 {
     uint64_t t = FILETIME_TICKS(ft);
     if (MATCHES_STAMP(t, stamp, false)) return true;
-    return MATCHES_STAMP(t, stamp, true) && IS_TWO_SECOND_VOLUME(path);
+    return MATCHES_STAMP(t, stamp, true) && IS_TWO_SECOND_VOLUME(folder + name);
 }
 
 // The stamp of a run: the collection's (or the one given), or, for a section
@@ -254,9 +253,10 @@ std::string RUN_STAMP_TEXT(const CliRequest &request, const CliCollection &c, co
 }
 
 // A time that carries the stamp, or, clamped, one at or before it.
-bool TIME_IS_STAMPED(const std::string &path, const FILETIME &ft, uint64_t stamp, bool clamp)
+bool TIME_IS_STAMPED(const std::string &folder, const std::string &name, const FILETIME &ft, uint64_t stamp,
+                     bool clamp)
 {
-    return (clamp && FILETIME_TICKS(ft) <= stamp) || TIME_CARRIES_STAMP(path, ft, stamp);
+    return (clamp && FILETIME_TICKS(ft) <= stamp) || TIME_CARRIES_STAMP(folder, name, ft, stamp);
 }
 
 int32_t RUN_LIST()
@@ -285,18 +285,21 @@ int32_t RUN_CHECK(const CliRequest &request)
     if (!RUN_STAMP_FILETIME(request, c, stampFt, code)) return code;
     uint64_t stamp = FILETIME_TICKS(stampFt);
 
-    std::vector<RunFile> found;
+    std::vector<PathRow> rows;
     std::vector<std::string> missing;
-    int64_t leftOut = RESOLVE_FILES(c, found, missing);
+    int64_t leftOut = RESOLVE_FILES(c, rows, missing);
     int64_t differing = 0;
-    for (const RunFile &f : found) {
-        bool modifiedOk = TIME_IS_STAMPED(f.path, f.entry.written, stamp, request.clamp);
-        bool createdOk = c.setCreated != 1 || TIME_IS_STAMPED(f.path, f.entry.created, stamp, request.clamp);
+    for (size_t i = 0; i < rows.size(); i++) {
+        const PathRow &f = rows[i];
+        if (!f.found) continue;
+        const std::string &folder = c.files.folders[i];
+        bool modifiedOk = TIME_IS_STAMPED(folder, f.name, f.written, stamp, request.clamp);
+        bool createdOk = c.setCreated != 1 || TIME_IS_STAMPED(folder, f.name, f.created, stamp, request.clamp);
         if (modifiedOk && createdOk) continue;
         differing++;
-        std::string why = "modified " + LOCAL_TEXT(f.entry.written);
-        if (c.setCreated == 1) why += ", created " + LOCAL_TEXT(f.entry.created);
-        PRINT_ERR("differs: " + f.path + " (" + why + ")");
+        std::string why = "modified " + LOCAL_TEXT(f.written);
+        if (c.setCreated == 1) why += ", created " + LOCAL_TEXT(f.created);
+        PRINT_ERR("differs: " + FOUND_PATH(c.files, rows, i) + " (" + why + ")");
     }
     for (const std::string &path : missing) PRINT_ERR("missing: " + path);
     // A file left out could not be checked: it counts as missing.
@@ -308,35 +311,39 @@ int32_t RUN_CHECK(const CliRequest &request)
 // What a stamp would do to each file, without touching one: the files whose
 // times would change on standard output, those it could not open on
 // standard error.
-int32_t DRY_RUN(const CliRequest &request, const CliCollection &c, const std::vector<RunFile> &found,
+int32_t DRY_RUN(const CliRequest &request, const CliCollection &c, const std::vector<PathRow> &rows,
                 int64_t missing, int64_t leftOut, const FILETIME &stampFt)
 {
-    int64_t refused = leftOut, kept = 0;
+    int64_t refused = leftOut, kept = 0, found = 0;
     uint64_t stamp = FILETIME_TICKS(stampFt);
     std::string to = request.hasEpoch || request.hasLike ? LOCAL_TEXT(stampFt) : STAMP_TEXT(c.time);
-    for (const RunFile &f : found) {
-        const std::string &path = f.path;
-        TimesChosen chosen = CHOOSE_TIMES(FILETIME_TICKS(f.entry.written), FILETIME_TICKS(f.entry.created), stamp,
+    for (size_t i = 0; i < rows.size(); i++) {
+        const PathRow &f = rows[i];
+        if (!f.found) continue;
+        found++;
+        const std::string &folder = c.files.folders[i];
+        std::string path = FOUND_PATH(c.files, rows, i);
+        TimesChosen chosen = CHOOSE_TIMES(FILETIME_TICKS(f.written), FILETIME_TICKS(f.created), stamp,
                                            c.setCreated == 1, request.clamp);
         // As the stamp does, a clamped file with nothing to set is not opened.
         if (!chosen.write && !chosen.creation) {
             kept++;
             continue;
         }
-        if (!OPENS_FOR_STAMPING(path, request.force && (f.entry.attributes & FILE_ATTRIBUTE_READONLY) &&
-                                          !(f.entry.attributes & FILE_ATTRIBUTE_DIRECTORY))) {
+        if (!OPENS_FOR_STAMPING(path, request.force && (f.attributes & FILE_ATTRIBUTE_READONLY) &&
+                                          !(f.attributes & FILE_ATTRIBUTE_DIRECTORY))) {
             refused++;
             REPORT_REFUSED(path);
             continue;
         }
         std::string change;
-        if (chosen.write && !TIME_CARRIES_STAMP(path, f.entry.written, stamp))
-            change = "modified " + LOCAL_TEXT(f.entry.written) + " -> " + to;
-        if (chosen.creation && !TIME_CARRIES_STAMP(path, f.entry.created, stamp))
-            change += (change.empty() ? "" : ", ") + std::string("created ") + LOCAL_TEXT(f.entry.created) + " -> " + to;
+        if (chosen.write && !TIME_CARRIES_STAMP(folder, f.name, f.written, stamp))
+            change = "modified " + LOCAL_TEXT(f.written) + " -> " + to;
+        if (chosen.creation && !TIME_CARRIES_STAMP(folder, f.name, f.created, stamp))
+            change += (change.empty() ? "" : ", ") + std::string("created ") + LOCAL_TEXT(f.created) + " -> " + to;
         if (!change.empty()) PRINT_OUT("would change: " + path + " (" + change + ")");
     }
-    PRINT_OUT(STAMP_SUMMARY((int64_t)found.size() + leftOut - refused - kept, ENTRY_COUNT(c), refused, 0,
+    PRINT_OUT(STAMP_SUMMARY(found + leftOut - refused - kept, ENTRY_COUNT(c), refused, 0,
                             missing, true, kept));
     return refused || missing ? EXIT_SOME_FAILED : EXIT_DONE;
 }
@@ -381,18 +388,19 @@ int32_t RUN_STAMP(const CliRequest &request)
         return request.hasAt || request.hasEpoch || request.hasLike ? EXIT_BAD_COMMAND : EXIT_UNREADABLE;
     }
 
-    std::vector<RunFile> runFiles;
+    std::vector<PathRow> rows;
     std::vector<std::string> missing;
-    int64_t leftOut = RESOLVE_FILES(c, runFiles, missing);
+    int64_t leftOut = RESOLVE_FILES(c, rows, missing);
     for (const std::string &path : missing) PRINT_ERR("missing: " + path);
-    if (request.dryRun) return DRY_RUN(request, c, runFiles, (int64_t)missing.size(), leftOut, stampFt);
+    if (request.dryRun) return DRY_RUN(request, c, rows, (int64_t)missing.size(), leftOut, stampFt);
     std::vector<std::string> found;
     std::vector<FileTimesNow> timesNow;
-    found.reserve(runFiles.size());
-    timesNow.reserve(runFiles.size());
-    for (const RunFile &f : runFiles) {
-        found.push_back(f.path);
-        timesNow.push_back(FileTimesNow{f.entry.created, f.entry.written});
+    found.reserve(rows.size() - missing.size());
+    timesNow.reserve(rows.size() - missing.size());
+    for (size_t i = 0; i < rows.size(); i++) {
+        if (!rows[i].found) continue;
+        found.push_back(FOUND_PATH(c.files, rows, i));
+        timesNow.push_back(FileTimesNow{rows[i].created, rows[i].written});
     }
 
     StampTotals totals = {};

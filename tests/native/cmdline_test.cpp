@@ -370,13 +370,15 @@ TEST(CommandLine, RequestReplacesTheSavedStamp)
     EXPECT_EQ(saved.time.milliseconds, 0);
     EXPECT_EQ(STAMP_TEXT(saved.time), "2004-03-17 05:20:00");
     EXPECT_EQ(saved.setCreated, 1);
-    EXPECT_EQ(saved.paths, (std::vector<std::string>{ "C:\\Work\\app.exe", "C:\\Work\\readme.txt" }));
+    EXPECT_EQ(saved.pathCount, 2u);
+    EXPECT_EQ(saved.files.folders, (std::vector<std::string>{ "C:\\Work\\", "C:\\Work\\" }));
+    EXPECT_EQ(saved.files.names, (std::vector<std::string>{ "app.exe", "readme.txt" }));
 
     CliRequest r = PARSE_COMMAND_LINE({ "/stamp", "3", "/at", "2020-06-01 10:11:12", "/nocreated" });
     CliCollection given = COLLECTION_FOR_REQUEST(ini, 3, r);
     EXPECT_EQ(STAMP_TEXT(given.time), "2020-06-01 10:11:12");
     EXPECT_EQ(given.setCreated, 0);
-    EXPECT_EQ(given.paths, saved.paths);
+    EXPECT_EQ(given.files.names, saved.files.names);
 
     CliCollection undated = COLLECTION_FOR_REQUEST(ini, 12, CliRequest());
     EXPECT_FALSE(undated.hasTime);
