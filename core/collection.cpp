@@ -39,9 +39,12 @@ static std::string READ_VALUE(const IniFile &ini, const std::string &section, co
     return std::string(buf, (size_t)n);
 }
 
+// Read 100,000 times for a large collection: the digits as PLAIN_FORM
+// writes them for any number of keys a file can hold, without its rules
+// for more than 15 digits.
 static std::string FILE_KEY(int64_t k)
 {
-    return "F" + PLAIN_FORM(k);
+    return "F" + std::to_string(k);
 }
 
 std::string SLOT_LABEL(const IniFile &ini, int slot)

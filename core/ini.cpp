@@ -190,6 +190,19 @@ static LineParts SPLIT_LINE(string_view text)
     return p;
 }
 
+// The name part of SPLIT_LINE alone, for the key index, which asks it of a
+// line at every look-up: the value is not trimmed or searched for a NUL.
+static string_view LINE_NAME(string_view text)
+{
+    string_view t = TRIM(text);
+    if (!t.empty() && t[0] == '[') {
+        size_t close = t.rfind(']');
+        if (close != string_view::npos) return CUT_AT_NUL(TRIM(t.substr(1, close - 1)));
+    }
+    size_t eq = t.find('=');
+    return CUT_AT_NUL(eq == string_view::npos ? t : TRIM(t.substr(0, eq)));
+}
+
 // ---- the lines' storage ---------------------------------------------------
 
 static string_view TEXT_OF(const IniFile &ini, const IniLine &line)
@@ -236,12 +249,12 @@ static uint64_t KEY_HASH(string_view upper)
 
 static string KEY_OF(const IniFile &ini, uint32_t line)
 {
-    return UPPER_ASCII(SPLIT_LINE(TEXT_OF(ini, ini.lines[line])).name);
+    return UPPER_ASCII(LINE_NAME(TEXT_OF(ini, ini.lines[line])));
 }
 
 static bool KEY_IS(const IniFile &ini, uint32_t line, string_view upper)
 {
-    string_view name = SPLIT_LINE(TEXT_OF(ini, ini.lines[line])).name;
+    string_view name = LINE_NAME(TEXT_OF(ini, ini.lines[line]));
     if (name.size() != upper.size()) return false;
     for (size_t i = 0; i < name.size(); i++) {
         char c = name[i] >= 'a' && name[i] <= 'z' ? (char)(name[i] - 'a' + 'A') : name[i];
@@ -385,8 +398,11 @@ static void PARSE_BYTES(IniFile &ini, ParseState &st, string_view s)
 {
     size_t base = (size_t)(s.data() - ini.arena.data()), i = 0;
     while (i < s.size()) {
-        size_t e = s.find_first_of("\r\n", i);
-        if (e == string_view::npos) {
+        // Searched byte by byte: find_first_of looks each byte up in its set
+        // with a call of its own.
+        size_t e = i;
+        while (e < s.size() && s[e] != '\r' && s[e] != '\n') e++;
+        if (e == s.size()) {
             ADD_LINE(ini, st, base + i, s.size() - i, string_view(), 0, 0);
             break;
         }

@@ -31,6 +31,11 @@ static size_t SEQUENCE_LENGTH(std::string_view s, size_t i)
 bool IS_UTF8(std::string_view s)
 {
     for (size_t i = 0; i < s.size();) {
+        // A settings file is mostly ASCII: its bytes need no sequence rules.
+        if ((unsigned char)s[i] < 0x80) {
+            i++;
+            continue;
+        }
         size_t n = SEQUENCE_LENGTH(s, i);
         if (n == 0) return false;
         i += n;
@@ -40,7 +45,10 @@ bool IS_UTF8(std::string_view s)
 
 size_t CUT_LENGTH(std::string_view s, size_t chars, bool utf8)
 {
-    if (!utf8) return s.size() < chars ? s.size() : chars;
+    // No byte counts as more than one character: a text of no more bytes
+    // than that is kept whole without counting.
+    if (s.size() <= chars) return s.size();
+    if (!utf8) return chars;
     size_t i = 0, used = 0;
     while (i < s.size()) {
         size_t n = SEQUENCE_LENGTH(s, i);
