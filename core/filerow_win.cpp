@@ -63,11 +63,14 @@ PathRow LOOK_UP_ONE(const std::string &folder, const std::string &name)
     return FOUND_ENTRY(entryName, found);
 }
 
-bool IS_PLAIN_ASCII(const std::string &text)
+// A character of a name NAME_SETTLED_BY_READ allows (see there).
+bool IS_PLAIN_NAME_CHARACTER(unsigned char c)
 {
-    for (unsigned char c : text)
-        if (c < 32 || c >= 127) return false;
-    return true;
+    if (c < 32 || c >= 127) return false;
+    switch (c) {
+    case '*': case '?': case '<': case '>': case '"': case '|': case ':': case '/': case '\\': case '~': return false;
+    default: return true;
+    }
 }
 
 // A name the path rules take for a device (CON, NUL.txt, com1.log ...):
@@ -98,8 +101,11 @@ bool IS_DEVICE_NAME(const std::string &name)
 // 260-character limit cuts.
 bool NAME_SETTLED_BY_READ(const std::string &folder, const std::string &name)
 {
-    if (name.empty() || folder.size() + name.size() > TEXT_LIMIT - 1 || !IS_PLAIN_ASCII(name)) return false;
-    if (name.find_first_of("*?<>\"|:/\\~") != std::string::npos) return false;
+    if (name.empty() || folder.size() + name.size() > TEXT_LIMIT - 1) return false;
+    // One pass over the name, asked for every listed file: find_first_of
+    // would make a call for each of its characters.
+    for (unsigned char c : name)
+        if (!IS_PLAIN_NAME_CHARACTER(c)) return false;
     return name.back() != '.' && name.back() != ' ' && !IS_DEVICE_NAME(name);
 }
 
