@@ -127,6 +127,13 @@ void READ_SLOT(const IniFile &ini, int32_t entry, SlotRecord &rec)
     // A collection may list 100,000 files: the section is looked up once,
     // and each path is trimmed and split in the read's own buffer.
     size_t at = INI_FIND_SECTION(ini, section.c_str());
+    // Room for as many paths as the section has keys, made once: grown by
+    // doubling, the vectors of 100,000 paths are made anew 17 times.
+    if (at != INI_NONE) {
+        rec.folders.reserve(ini.sections[at].keys.count);
+        rec.names.reserve(ini.sections[at].keys.count);
+        rec.lostPaths.reserve(ini.sections[at].keys.count);
+    }
     char buf[TEXT_BYTES];
     for (int64_t k = 1;; k++) {
         int n = INI_READ_IN(ini, at, FILE_KEY(k).c_str(), "", buf, sizeof buf);

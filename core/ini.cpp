@@ -47,9 +47,9 @@ static string_view CUT_AT_NUL(string_view s)
 static string_view CUT_LINE(const char *s)
 {
     if (!s) return string_view();
-    string_view v(s);
-    size_t e = v.find_first_of("\r\n");
-    return e == string_view::npos ? v : v.substr(0, e);
+    size_t e = 0;
+    while (s[e] && s[e] != '\r' && s[e] != '\n') e++;
+    return string_view(s, e);
 }
 
 static string UPPER_ASCII(string_view s)
@@ -222,7 +222,9 @@ static string_view EOL_TEXT(IniEol eol)
 
 static IniEol EOL_CODE(string_view eol)
 {
-    return eol == "\r\n" ? INI_EOL_CRLF : eol == "\n" ? INI_EOL_LF : eol == "\r" ? INI_EOL_CR : INI_EOL_NONE;
+    if (eol.size() == 2) return eol[0] == '\r' && eol[1] == '\n' ? INI_EOL_CRLF : INI_EOL_NONE;
+    if (eol.size() == 1) return eol[0] == '\n' ? INI_EOL_LF : eol[0] == '\r' ? INI_EOL_CR : INI_EOL_NONE;
+    return INI_EOL_NONE;
 }
 
 // A changed line's text goes to the end of the arena; its old text is dead.
@@ -359,11 +361,14 @@ static void ADD_LINE(IniFile &ini, ParseState &st, size_t text, size_t textLen, 
     line.raw = raw;
     line.rawLen = (uint32_t)rawLen;
 
-    LineParts p = SPLIT_LINE(TEXT_OF(ini, line));
-    if (p.kind == LINE_BLANK) {
+    // Only a blank line and a header matter here: a key line's value is
+    // split when it is read.
+    string_view t = TRIM(TEXT_OF(ini, line));
+    if (t.empty()) {
         st.blanks.push_back(idx);
         return;
     }
+    LineParts p = t[0] == '[' ? SPLIT_LINE(t) : LineParts{LINE_KEY, string_view(), string_view()};
     if (p.kind == LINE_HEADER) {
         END_SECTION(ini, st);
         IniSection sec;
@@ -572,7 +577,10 @@ std::string INI_TEXT(const IniFile &ini)
 // The index form of a name the program asks for.
 static string LOOKUP_NAME(const IniFile &ini, const char *name)
 {
-    return UPPER_ASCII(TO_PARSE(ini, TRIM(CUT_LINE(name))));
+    string text = TO_PARSE(ini, TRIM(CUT_LINE(name)));
+    for (char &c : text)
+        if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+    return text;
 }
 
 static size_t FIND_SECTION(const IniFile &ini, const char *section)
