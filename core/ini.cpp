@@ -477,9 +477,14 @@ void INI_PARSE(IniFile &ini, std::string &&bytes)
 {
     RESET(ini);
     ini.arena = std::move(bytes);
-    // Vectors that grow by doubling would hold up to twice what they need.
+    // Vectors that grow by doubling would hold up to twice what they need:
+    // room for one line per line end (a CR before an LF is the same end)
+    // and one more.
     size_t ends = 1;
-    for (char c : ini.arena) ends += c == '\n' || c == '\r';
+    for (size_t i = 0; i < ini.arena.size(); i++) {
+        char c = ini.arena[i];
+        ends += c == '\n' || (c == '\r' && (i + 1 == ini.arena.size() || ini.arena[i + 1] != '\n'));
+    }
     ini.lines.reserve(ends);
     string_view s(ini.arena);
     ini.encoding = INI_UTF8;
@@ -509,7 +514,9 @@ void INI_PARSE(IniFile &ini, std::string &&bytes)
         PARSE_BYTES(ini, st, s);
     }
     END_SECTION(ini, st);
-    ini.lines.shrink_to_fit();
+    // Counted so, the room is a line too many at most (a UTF-16 file's bytes
+    // give more): a copy of 100,000 lines to drop one is not worth it.
+    if (ini.lines.capacity() - ini.lines.size() > ini.lines.size() / 16) ini.lines.shrink_to_fit();
     for (IniSection &sec : ini.sections) sec.lines.shrink_to_fit();
 }
 
