@@ -12,7 +12,6 @@ export TZ=Europe/Berlin
 e2e_init "$@"
 
 new_app_dir app
-INI="$APP/zelvan.ini"
 new_data_dir
 for f in a.txt b.txt older.txt equal.txt newer.txt future.txt; do printf '%s\n' "$f" >"$DATA/$f"; done
 touch -d '2001-01-01 12:00:00.123456700' "$DATA/a.txt" "$DATA/b.txt"

@@ -11,13 +11,11 @@
 export TZ=Europe/Berlin
 e2e_init "$@"
 
-MAIN="Quillet Zelvane 1.0"
 HOLD="$BUILD/zhold.exe" LAUNCH="$BUILD/zlaunch.exe"
 [ -f "$HOLD" ] || fail "no helper at $HOLD (build the zhold target)"
 [ -f "$LAUNCH" ] || fail "no helper at $LAUNCH (build the zlaunch target)"
 
 new_app_dir app
-INI="$APP/zelvan.ini"
 new_data_dir
 reset_old_files
 

@@ -10,7 +10,6 @@ export TZ=Europe/Berlin
 e2e_init "$@"
 
 new_app_dir app
-INI="$APP/zelvan.ini"
 DATA="$RUN_DIR/data"
 mkdir -p "$DATA"
 printf 'one' >"$DATA/one.txt"

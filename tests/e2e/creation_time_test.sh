@@ -9,7 +9,6 @@
 export TZ=Europe/Berlin
 e2e_init "$@"
 
-MAIN="Quillet Zelvane 1.0"
 new_data_dir
 printf 'one' >"$DATA/one.txt"
 printf 'two' >"$DATA/two.txt"

@@ -93,12 +93,17 @@ e2e_exit() {
 # Windows form of a Linux path (the prefix maps Z: to /).
 winpath() { local p; p=$(cd "$(dirname "$1")" && pwd)/$(basename "$1"); echo "Z:${p//\//\\}"; }
 
-# A fresh program folder: the exe alone, so its zelvan.ini is private.
+# The main window's title and the title of the program's message boxes.
+MAIN="Quillet Zelvane 1.0"
+QUESTION="Tevo Zelvane message"
+
+# A fresh program folder: the exe alone, so its zelvan.ini ($INI) is private.
 new_app_dir() {
     APP="$RUN_DIR/$1"
     mkdir -p "$APP"
     cp "$EXE" "$APP/zelvan.exe"
     APP_WIN=$(winpath "$APP/zelvan.exe")
+    INI="$APP/zelvan.ini"
 }
 
 # A folder for a test's files, $DATA, and its Windows path, $DATA_WIN.

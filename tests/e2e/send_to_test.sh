@@ -10,11 +10,7 @@
 export TZ=Europe/Berlin
 e2e_init "$@"
 
-MAIN="Quillet Zelvane 1.0"
-QUESTION="Tevo Zelvane message"
-
 new_app_dir app
-INI="$APP/zelvan.ini"
 new_data_dir
 mkdir -p "$DATA/release/bin" "$DATA/release/docs"
 printf 'read me' >"$DATA/notes.txt"

@@ -10,11 +10,7 @@
 export TZ=Europe/Berlin
 e2e_init "$@"
 
-MAIN="Quillet Zelvane 1.0"
-QUESTION="Tevo Zelvane message"
-
 new_app_dir app
-INI="$APP/zelvan.ini"
 new_data_dir
 printf '0123456789' >"$DATA/readme.txt"     # 10 bytes
 printf 'ok' >"$DATA/setup.ini"               # 2 bytes

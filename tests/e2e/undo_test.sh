@@ -13,7 +13,7 @@ e2e_init "$@"
 HOLD="$BUILD/zhold.exe"
 [ -f "$HOLD" ] || fail "no helper at $HOLD (build the zhold target)"
 new_app_dir app
-INI="$APP/zelvan.ini" RESTORE="$APP/zelvan.restore"
+RESTORE="$APP/zelvan.restore"
 new_data_dir
 reset_files() { reset_old_files; rm -f "$RESTORE"; }
 write_settings() {

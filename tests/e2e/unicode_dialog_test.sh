@@ -8,10 +8,8 @@
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 
-MAIN="Quillet Zelvane 1.0"
 NAME="Тест 日本 😀"
 new_app_dir app
-INI="$APP/zelvan.ini"
 DATA="$RUN_DIR/names"
 mkdir -p "$DATA"
 for f in тест.txt 日本語.txt 😀.txt abcd.txt ab.txt xy.txt; do printf '%s' "$f" >"$DATA/$f"; done
