@@ -32,6 +32,8 @@ std::unordered_map<std::string, size_t> g_givenUpFor;
 
 uint64_t SIZE_OF(DWORD high, DWORD low) { return (uint64_t)low + ((uint64_t)high << 32); }
 
+} // namespace
+
 PathRow FOUND_ENTRY(const char *name, const WIN32_FIND_DATAA &d)
 {
     PathRow r;
@@ -43,6 +45,8 @@ PathRow FOUND_ENTRY(const char *name, const WIN32_FIND_DATAA &d)
     r.written = d.ftLastWriteTime;
     return r;
 }
+
+namespace {
 
 // What FindFirstFileA of folder + name finds; not found when it finds nothing.
 PathRow LOOK_UP_ONE(const std::string &folder, const std::string &name)

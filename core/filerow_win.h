@@ -21,6 +21,10 @@ struct PathRow {
     std::string text;
 };
 
+// The row of a directory entry the platform found, under `name` (the entry's
+// own name, or its short name where the code page cannot hold that).
+PathRow FOUND_ENTRY(const char *name, const WIN32_FIND_DATAA &d);
+
 // The rows of these paths, one result per path in their order:
 // folders[i] + names[i] looked up exactly as FindFirstFileA of the path
 // would, with one read of each folder that holds enough of them. The row

@@ -31,14 +31,7 @@ bool READ_FOLDER(const std::string &folder, std::vector<PathRow> &entries)
     if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
     do {
         if (strcmp(d.cFileName, ".") == 0 || strcmp(d.cFileName, "..") == 0) continue;
-        PathRow e;
-        e.found = true;
-        e.name = d.cFileName;
-        e.attributes = d.dwFileAttributes;
-        e.size = (uint64_t)d.nFileSizeLow + ((uint64_t)d.nFileSizeHigh << 32);
-        e.created = d.ftCreationTime;
-        e.written = d.ftLastWriteTime;
-        entries.push_back(e);
+        entries.push_back(FOUND_ENTRY(d.cFileName, d));
     } while (FindNextFileA(search, &d));
     bool whole = GetLastError() == ERROR_NO_MORE_FILES;
     FindClose(search);
